@@ -1,0 +1,95 @@
+// The character table: rows of `"字"<TAB>strokes<TAB>"reading,reading"`.
+//
+// DBList keeps every row exactly as carried (quotation marks and TABs
+// included) and answers FindCharRow in O(1) through an index built once at
+// load. It also precomputes each row's readings group, "(" + field 3 without
+// U+0022 + ")", so that annotation is lookups and appends only.
+//
+//   DBList list;
+//   list.SetText(u"\"中\"\t4\t\"zhōng,zhòng\"\r\n");
+//   std::u16string row;
+//   list.FindCharRow(u"中", row);   // row == u"\"中\"\t4\t\"zhōng,zhòng\""
+//   list.GroupOf(U'中');            // u"(zhōng,zhòng)"
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace lanterwick {
+
+class DBList {
+ public:
+  DBList() = default;
+
+  // Replaces the list with the lines of `text`. CR LF, a lone CR and a lone
+  // LF each end one line; LF then CR ends two; the break after the last line
+  // adds no entry; an empty text gives no entries. Nothing is trimmed.
+  void SetText(std::u16string_view text);
+
+  std::size_t Count() const { return rowStart_.size(); }
+  std::u16string_view Row(std::size_t i) const;
+
+  // Sets `row` to the last row whose key (field 1 without U+0022 and spaces)
+  // equals `key` without U+201C, U+201D and spaces, compared code unit by
+  // code unit. Leaves `row` unchanged when no row matches. Returns whether a
+  // row matched.
+  bool FindCharRow(std::u16string_view key, std::u16string& row) const;
+
+  // Index of the row FindCharRow would return, or npos.
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  std::size_t FindRowIndex(std::u16string_view key) const;
+
+  // The readings group of one code point: "(" + field 3 of its row with every
+  // U+0022 removed + ")", or "()" when it has no row (or its row has no
+  // field 3). A code point in the surrogate range stands for that lone unit.
+  std::u16string_view GroupOf(char32_t cp) const {
+    const std::uint32_t id = GroupIdOf(cp);
+    return {groupText_.data() + groupStart_[id],
+            groupStart_[id + 1] - groupStart_[id]};
+  }
+
+  // Group ids for the hot loops: id 0 is the empty group "()", row i has
+  // id i + 1. GroupStart has Count() + 2 entries into GroupText.
+  std::uint32_t GroupIdOf(char32_t cp) const {
+    if (cp < 0x10000) return bmpGroup_[cp];
+    if (cp > 0x10FFFF) return 0;
+    const std::uint32_t page = suppPage_[(cp - 0x10000) >> 8];
+    return page == 0 ? 0 : suppPages_[page][cp & 0xFF];
+  }
+  // GroupText is followed by at least kGroupSlack units of padding.
+  static constexpr std::size_t kGroupSlack = 16;
+  const std::u16string& GroupText() const { return groupText_; }
+  const std::vector<std::uint32_t>& GroupStart() const { return groupStart_; }
+
+ private:
+  void IndexRow(std::size_t i);
+  void SetSingleKey(char32_t cp, std::uint32_t id);
+
+  std::u16string text_;                // all rows, each followed by nothing
+  std::vector<std::uint32_t> rowStart_;  // row i is text_[rowStart_[i], rowEnd_[i])
+  std::vector<std::uint32_t> rowEnd_;
+
+  std::u16string groupText_;
+  std::vector<std::uint32_t> groupStart_;
+
+  // Keys of one code unit or one surrogate pair live in flat tables; any
+  // other key (empty, several characters, two units that are not a pair)
+  // in the map. Values are group ids, i.e. row index + 1.
+  std::vector<std::uint32_t> bmpGroup_;
+  std::vector<std::uint32_t> suppPage_;  // 0x1000 pages of 256 code points
+  std::vector<std::vector<std::uint32_t>> suppPages_;  // [0] unused
+  std::unordered_map<std::u16string, std::uint32_t> otherKeys_;
+};
+
+// The table carried in the program (dictionary/chartable.txt, embedded at
+// build time), as UTF-8.
+std::string_view CarriedTableUtf8();
+
+// Loads the carried table. Decodes once; the result lives for the process.
+const DBList& CarriedTable();
+
+}  // namespace lanterwick

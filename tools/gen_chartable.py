@@ -1,0 +1,348 @@
+#!/usr/bin/python3
+"""Build dictionary/chartable.txt from Unicode's Unihan database.
+
+Row format (one row a line, UTF-8, LF line ends, no header, no BOM):
+
+    "字"<TAB>strokes<TAB>"reading,reading"
+
+  field 1  the character, one code point, between two U+0022
+  field 2  total stroke count, decimal, no leading zero, at least 1
+  field 3  the readings between two U+0022, separated by "," with no blanks:
+           lower-case pinyin with tone marks, NFC, neutral tone unmarked,
+           ü written as ü. Letters Unicode has no precomposed form for (m̀,
+           m̄, ê̄, ê̌) stay as base letter + combining mark.
+
+Rows run like a radical index: by the first kRSUnicode value (radical, then
+a simplified-radical form 120' right after 120, then residual strokes), then
+by code point. Keys are unique.
+
+Which characters:
+  * every unified ideograph with any of kTGHZ2013, kXHC1983, kMandarin,
+    kHanyuPinyin;
+  * every CJK compatibility ideograph whose canonical decomposition is a
+    character with a row. It carries that character's readings (the sound is
+    the counterpart's; Unihan's own kMandarin for two of them agrees), but
+    its own kTotalStrokes and kRSUnicode, since those describe the glyph that
+    code point shows.
+
+Readings, in this order of sources:
+  1. kTGHZ2013 (the 8,105 characters of the 2013 standard table): exactly
+     its syllables, neutral tones included;
+  2. else kXHC1983 (Xiandai Hanyu Cidian);
+  3. else kMandarin, then the kHanyuPinyin readings not already present.
+Location numbers (and kXHC1983's "*" marks) are dropped. A syllable that is
+not Mandarin pinyin (see SYLLABLES) is dropped and reported on stderr; a
+character left with no reading gets no row.
+
+Order within a row: kMandarin's first (mainland) value first when it is among
+the readings; then readings with a kHanyuPinlu count, most frequent first;
+then the rest in source order.
+
+Strokes: the first kTotalStrokes value; without one, the kRSUnicode residual
+plus the radical's strokes (kTotalStrokes of the lowest code point listed
+with that radical and residual 0). Unihan 15.0 gives every row kTotalStrokes.
+
+Usage: gen_chartable.py [--unihan DIR] [--output PATH] [--check]
+--check compares with the file instead of writing it: exit 0 when equal, 1
+when different, 77 when the Unihan files are missing.
+"""
+
+import argparse
+import bz2
+import collections
+import difflib
+import os
+import re
+import sys
+import unicodedata
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_OUTPUT = os.path.join(HERE, os.pardir, "dictionary", "chartable.txt")
+
+READING_FIELDS = ("kTGHZ2013", "kXHC1983", "kMandarin", "kHanyuPinyin")
+FIELDS = set(READING_FIELDS) | {"kHanyuPinlu", "kTotalStrokes", "kRSUnicode"}
+
+# Toneless Mandarin syllables. Besides the usual table: ê, m, n, ng, hm, hng
+# (interjections in kTGHZ2013/kXHC1983), cei and fiao (kXHC1983), biang.
+# Left out on purpose: din, len, nia, wong, which only kHanyuPinyin/kMandarin
+# give, as dialect readings.
+SYLLABLES = set("""
+a ai an ang ao e ei en eng er o ou ê m n ng hm hng
+yi ya yao you yan yin yang ying yong ye yu yue yuan yun yo
+wu wa wo wai wei wan wen wang weng
+ba bo bai bei bao ban ben bang beng bi bie biao bian bin bing bu biang
+pa po pai pei pao pou pan pen pang peng pi pie piao pian pin ping pu
+ma mo me mai mei mao mou man men mang meng mi mie miao miu mian min ming mu
+fa fo fei fou fan fen fang feng fu fiao
+da de dai dei dao dou dan den dang deng dong di dia die diao diu dian ding
+du duo dui duan dun
+ta te tai tei tao tou tan tang teng tong ti tie tiao tian ting
+tu tuo tui tuan tun
+na ne nai nei nao nou nan nen nang neng nong ni nie niao niu nian nin niang
+ning nu nuo nuan nun nü nüe
+la lo le lai lei lao lou lan lang leng long li lia lie liao liu lian lin
+liang ling lu luo luan lun lü lüe
+ga ge gai gei gao gou gan gen gang geng gong gu gua guo guai gui guan gun guang
+ka ke kai kei kao kou kan ken kang keng kong ku kua kuo kuai kui kuan kun kuang
+ha he hai hei hao hou han hen hang heng hong hu hua huo huai hui huan hun huang
+ji jia jie jiao jiu jian jin jiang jing jiong ju jue juan jun
+qi qia qie qiao qiu qian qin qiang qing qiong qu que quan qun
+xi xia xie xiao xiu xian xin xiang xing xiong xu xue xuan xun
+zha zhe zhi zhai zhei zhao zhou zhan zhen zhang zheng zhong
+zhu zhua zhuo zhuai zhui zhuan zhun zhuang
+cha che chi chai chao chou chan chen chang cheng chong
+chu chua chuo chuai chui chuan chun chuang
+sha she shi shai shei shao shou shan shen shang sheng
+shu shua shuo shuai shui shuan shun shuang
+re ri rao rou ran ren rang reng rong ru rua ruo rui ruan run
+za ze zi zai zei zao zou zan zen zang zeng zong zu zuo zui zuan zun
+ca ce ci cai cei cao cou can cen cang ceng cong cu cuo cui cuan cun
+sa se si sai sao sou san sen sang seng song su suo sui suan sun
+""".split())
+
+TONE_MARKS = "\u0304\u0301\u030c\u0300"  # macron, acute, caron, grave
+
+# Stand-ins some Unihan releases use for pinyin letters.
+LETTER_FIXES = {"\u0251": "a", "\u0261": "g", "v": "ü"}
+
+BLOCKS = [
+    ("URO", 0x4E00, 0x9FFF), ("Ext A", 0x3400, 0x4DBF),
+    ("Ext B", 0x20000, 0x2A6DF), ("Ext C", 0x2A700, 0x2B73F),
+    ("Ext D", 0x2B740, 0x2B81F), ("Ext E", 0x2B820, 0x2CEAF),
+    ("Ext F", 0x2CEB0, 0x2EBEF), ("Ext G", 0x30000, 0x3134F),
+    ("Ext H", 0x31350, 0x323AF),
+    ("compat", 0xF900, 0xFAFF), ("compat supplement", 0x2F800, 0x2FA1F),
+]
+
+
+def is_compat_block(cp):
+    return 0xF900 <= cp <= 0xFAFF or 0x2F800 <= cp <= 0x2FA1F
+
+
+def unihan_files(directory):
+    """Unihan_*.txt files, preferring the .bz2 form; fields move between
+    files across releases, so read them all."""
+    names = {}
+    for name in sorted(os.listdir(directory)):
+        m = re.fullmatch(r"(Unihan_\w+)\.txt(\.bz2)?", name)
+        if m and (m.group(2) or m.group(1) not in names):
+            names[m.group(1)] = os.path.join(directory, name)
+    return [names[k] for k in sorted(names)]
+
+
+def load_unihan(directory):
+    data = collections.defaultdict(dict)
+    for path in unihan_files(directory):
+        opener = bz2.open if path.endswith(".bz2") else open
+        with opener(path, "rt", encoding="utf-8") as f:
+            for line in f:
+                if not line.startswith("U+"):
+                    continue
+                cp, field, value = line.rstrip("\n").split("\t", 2)
+                if field in FIELDS:
+                    data[field][int(cp[2:], 16)] = value
+    return data
+
+
+def syllables(field, value):
+    """The readings of one field value, location numbers dropped."""
+    if field == "kMandarin":
+        return value.split()
+    if field == "kHanyuPinlu":
+        return [re.sub(r"\(\d+\)$", "", item) for item in value.split()]
+    # kTGHZ2013, kXHC1983: "loc,loc:reading"; kHanyuPinyin: "loc:r,r,r"
+    out = []
+    for item in value.split():
+        out.extend(item.split(":", 1)[1].split(","))
+    return out
+
+
+def tone_letter(base):
+    """Index in the decomposed toneless syllable of the letter that carries
+    the tone mark: a or e, else the o of ou, else the last vowel, else the
+    m or n of syllabic nasals."""
+    for vowel in "ae":
+        if vowel in base:
+            return base.index(vowel)
+    if "ou" in base:
+        return base.index("o")
+    vowels = [i for i, c in enumerate(base) if c in "iou"]
+    if vowels:
+        return vowels[-1]
+    return next(i for i, c in enumerate(base) if c in "mn")
+
+
+def pinlu_counts(value):
+    return {m.group(1): int(m.group(2))
+            for m in re.finditer(r"(\S+)\((\d+)\)", value)}
+
+
+class Normaliser:
+    def __init__(self):
+        self.fixed = collections.Counter()
+        self.dropped = collections.Counter()
+
+    @staticmethod
+    def clean(reading):
+        """NFC lower-case pinyin, or None when it is not a Mandarin syllable
+        with at most one tone mark, on the letter pinyin puts it on."""
+        r = "".join(LETTER_FIXES.get(c, c) for c in reading.lower())
+        r = unicodedata.normalize("NFC", r)
+        base, marks, letter = "", [], -1
+        for c in unicodedata.normalize("NFD", r):
+            if c in TONE_MARKS:
+                marks.append(letter)
+            else:
+                letter = len(base) if not unicodedata.combining(c) else letter
+                base += c
+        if unicodedata.normalize("NFC", base) not in SYLLABLES:
+            return None
+        return r if marks in ([], [tone_letter(base)]) else None
+
+    def __call__(self, reading, cp):
+        """clean(), noting on the way what was changed or dropped."""
+        r = self.clean(reading)
+        if r is None:
+            self.dropped[f"{reading} (U+{cp:04X} {chr(cp)})"] += 1
+        elif r != unicodedata.normalize("NFC", reading):
+            self.fixed[f"{reading} -> {r}"] += 1
+        return r
+
+
+def readings_of(cp, data, norm):
+    if cp in data["kTGHZ2013"]:
+        raw = syllables("kTGHZ2013", data["kTGHZ2013"][cp])
+    elif cp in data["kXHC1983"]:
+        raw = syllables("kXHC1983", data["kXHC1983"][cp])
+    else:
+        raw = syllables("kMandarin", data["kMandarin"].get(cp, ""))
+        raw += syllables("kHanyuPinyin", data["kHanyuPinyin"].get(cp, ""))
+    found = []
+    for r in dict.fromkeys(raw):
+        r = norm(r, cp)
+        if r and r not in found:
+            found.append(r)
+    if not found:
+        return []
+    mandarin = syllables("kMandarin", data["kMandarin"].get(cp, ""))
+    first = norm.clean(mandarin[0]) if mandarin else None
+    counts = pinlu_counts(data["kHanyuPinlu"].get(cp, ""))
+    # sorted() is stable: uncounted readings keep source order.
+    rest = sorted((r for r in found if r != first),
+                  key=lambda r: -counts.get(r, -1))
+    return ([first] if first in found else []) + rest
+
+
+def rs_key(value):
+    """(radical, apostrophes, residual) of the first kRSUnicode value."""
+    m = re.fullmatch(r"(\d+)('*)\.(-?\d+)", value.split()[0])
+    return int(m.group(1)), len(m.group(2)), int(m.group(3))
+
+
+def build(data, norm):
+    rows = {}  # code point -> (readings, strokes)
+    radical_strokes = {}
+    for cp in sorted(data["kRSUnicode"]):
+        rad, apos, residual = rs_key(data["kRSUnicode"][cp])
+        if residual == 0 and cp in data["kTotalStrokes"]:
+            radical_strokes.setdefault((rad, apos), int(
+                data["kTotalStrokes"][cp].split()[0]))
+
+    def strokes(cp):
+        if cp in data["kTotalStrokes"]:
+            return int(data["kTotalStrokes"][cp].split()[0])
+        rad, apos, residual = rs_key(data["kRSUnicode"][cp])
+        return max(1, radical_strokes.get((rad, apos), 1) + residual)
+
+    with_reading = set()
+    for field in READING_FIELDS:
+        with_reading.update(data[field])
+    for cp in sorted(with_reading):
+        if is_compat_block(cp) and unicodedata.decomposition(chr(cp)):
+            continue  # takes its counterpart's readings below
+        readings = readings_of(cp, data, norm)
+        if readings:
+            rows[cp] = (readings, strokes(cp))
+
+    counterpart = {}
+    for cp in [*range(0xF900, 0xFB00), *range(0x2F800, 0x2FA20)]:
+        decomposition = unicodedata.decomposition(chr(cp))
+        if decomposition and int(decomposition, 16) in rows:
+            target = counterpart[cp] = int(decomposition, 16)
+            own = cp in data["kTotalStrokes"]
+            rows[cp] = (rows[target][0], strokes(cp) if own else rows[target][1])
+
+    def order(cp):
+        rs = data["kRSUnicode"].get(cp) or data["kRSUnicode"][counterpart[cp]]
+        return rs_key(rs) + (cp,)
+
+    lines = []
+    for cp in sorted(rows, key=order):
+        readings, n = rows[cp]
+        lines.append(f'"{chr(cp)}"\t{n}\t"{",".join(readings)}"\n')
+    return rows, "".join(lines)
+
+
+def summary(rows, norm):
+    out = sys.stderr
+    for what, counter in (("normalised", norm.fixed), ("dropped", norm.dropped)):
+        if counter:
+            print(f"{what} {sum(counter.values())} reading(s):", file=out)
+            for k in sorted(counter):
+                print(f"  {k}" + (f" x{counter[k]}" if counter[k] > 1 else ""),
+                      file=out)
+    blocks = collections.Counter()
+    for cp in rows:
+        blocks[next(n for n, lo, hi in BLOCKS if lo <= cp <= hi)] += 1
+    polyphones = sum(len(r) > 1 for r, _ in rows.values())
+    print(f"{len(rows)} rows, {polyphones} with several readings; " +
+          ", ".join(f"{n} {blocks[n]}" for n, _, _ in BLOCKS), file=out)
+
+
+def check(text, path):
+    try:
+        with open(path, encoding="utf-8", newline="") as f:
+            current = f.read()
+    except FileNotFoundError:
+        current = ""
+    if current == text:
+        return 0
+    old, new = current.splitlines(), text.splitlines()
+    diff = [d for d in difflib.unified_diff(old, new, path, "generated",
+                                             lineterm="", n=0)
+            if d[:1] in "+-" and d[:3] not in ("+++", "---")]
+    print(f"{path} differs from the generated table: "
+          f"{sum(d[0] == '-' for d in diff)} row(s) only in the file, "
+          f"{sum(d[0] == '+' for d in diff)} only generated", file=sys.stderr)
+    for d in diff[:10]:
+        print("  " + d, file=sys.stderr)
+    return 1
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--unihan", default="/usr/share/unicode",
+                    help="directory of Unihan_*.txt[.bz2]")
+    ap.add_argument("--output", default=os.path.normpath(DEFAULT_OUTPUT))
+    ap.add_argument("--check", action="store_true",
+                    help="compare with --output instead of writing it")
+    args = ap.parse_args()
+
+    if not os.path.isdir(args.unihan) or not any(
+            os.path.basename(p).startswith("Unihan_Readings.")
+            for p in unihan_files(args.unihan)):
+        print(f"Unihan files not found in {args.unihan}", file=sys.stderr)
+        return 77
+
+    norm = Normaliser()
+    rows, text = build(load_unihan(args.unihan), norm)
+    if args.check:
+        return check(text, args.output)
+    summary(rows, norm)
+    with open(args.output, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
