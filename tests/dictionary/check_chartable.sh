@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Regenerates the character table from Unihan and compares it with the
+# committed dictionary/chartable.txt. Exit 0 when equal, 1 when not, 77 when
+# the Unihan files are not installed (the test is then skipped).
+#   bash check_chartable.sh REPO_ROOT
+set -u
+if [ $# -ne 1 ]; then
+  echo "usage: bash $0 REPO_ROOT" >&2
+  exit 2
+fi
+exec python3 "$1/tools/gen_chartable.py" --check --output "$1/dictionary/chartable.txt"
