@@ -36,7 +36,9 @@ void AppendReadingsLine(const DBList& table, std::u16string_view line,
     const std::size_t len = start[id + 1] - start[id];
     used = static_cast<std::size_t>(dst - out.data());
     if (used + len + kStride > room) {
-      room = (used + len + kStride) * 2 + (n - i) * 4;
+      // Room for the rest of this line only: zero-filling more would cost
+      // the whole output again on every long line.
+      room = used + len + kStride + (n - i) * 16;
       out.resize(room);
       dst = out.data() + used;
     }

@@ -2,7 +2,7 @@
 // character) and then the line itself.
 //
 //   AnnotateText(table, u"中和")
-//     == u"(zhōng,zhòng)(hé,hè,huó,huò,hú,huo)\n中和\n"   // with our table
+//     == u"(zhōng,zhòng)(hé,huo,hè,hú,huó,huò)\n中和\n"
 //
 // Lines split as the table loader splits them; an empty line gives an empty
 // readings line and an empty echo line; a final line break adds no pair.

@@ -108,8 +108,7 @@ std::string ReadingFault(std::u16string_view reading) {
   std::u16string toneless;
   int marks = 0;
   std::size_t markAt = 0;
-  for (std::size_t i = 0; i < reading.size(); ++i) {
-    const char16_t c = reading[i];
+  for (const char16_t c : reading) {
     if (c >= u'\u0300' && c <= u'\u036F') {
       const std::size_t tone = kMarks.find(c);
       const char16_t prev = toneless.empty() ? u'\0' : toneless.back();
@@ -160,7 +159,7 @@ bool IsIdeographKey(char32_t cp) {
 std::vector<std::u16string> Readings(char32_t cp) {
   std::u16string_view group = CarriedTable().GroupOf(cp);
   std::vector<std::u16string> out;
-  if (group.size() < 2) return out;
+  if (group.size() <= 2) return out;  // "()": no row
   for (auto r : Split(group.substr(1, group.size() - 2), u',')) out.emplace_back(r);
   return out;
 }
@@ -281,7 +280,9 @@ TEST(CarriedTableReadings, CommonCharactersCarryModernReadings) {
     SCOPED_TRACE(Utf8(std::u16string(1, static_cast<char16_t>(c.cp))));
     const V got = Readings(c.cp);
     ASSERT_FALSE(got.empty());
-    if (!c.first.empty()) EXPECT_EQ(got.front(), c.first);
+    if (!c.first.empty()) {
+      EXPECT_EQ(got.front(), c.first);
+    }
     EXPECT_EQ(std::multiset<std::u16string>(got.begin(), got.end()),
               std::multiset<std::u16string>(c.all.begin(), c.all.end()));
   }
