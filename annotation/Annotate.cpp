@@ -10,6 +10,7 @@ void AppendReadingsLine(const DBList& table, std::u16string_view line,
                         std::u16string& out) {
   const char16_t* groups = table.GroupText().data();
   const std::uint32_t* start = table.GroupStart().data();
+  const std::uint32_t* bmp = table.BmpGroupIds();
   constexpr std::size_t kStride = DBList::kGroupSlack;
 
   // Write through a raw pointer into spare room, growing as needed: this
@@ -23,7 +24,7 @@ void AppendReadingsLine(const DBList& table, std::u16string_view line,
     const char16_t u = line[i];
     std::uint32_t id;
     if (u < 0xD800 || u > 0xDFFF) {
-      id = table.GroupIdOf(u);
+      id = bmp[u];
     } else if (u <= 0xDBFF && i + 1 < n && line[i + 1] >= 0xDC00 &&
                line[i + 1] <= 0xDFFF) {
       id = table.GroupIdOf(0x10000 + ((u - 0xD800u) << 10) +

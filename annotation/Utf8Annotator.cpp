@@ -1,5 +1,6 @@
 #include "annotation/Utf8Annotator.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dictionary/Utf.h"
@@ -29,6 +30,8 @@ Utf8Annotator::Utf8Annotator(const DBList& table, Sink sink,
     groups_ += Utf16ToUtf8(std::u16string_view(text).substr(
         start[id], start[id + 1] - start[id]));
     groupStart_.push_back(static_cast<std::uint32_t>(groups_.size()));
+    maxGroupBytes_ = std::max<std::size_t>(
+        maxGroupBytes_, groupStart_.back() - groupStart_[groupStart_.size() - 2]);
   }
   groups_.append(kStride, '\0');
 }
@@ -49,7 +52,6 @@ void Utf8Annotator::Begin() {
   atStart_ = true;
   consumed_ = 0;
   line_ = 1;
-  lineOpen_ = false;
   failed_ = Status::kOk;
   lineMark_ = outUsed_;
 }
@@ -118,7 +120,6 @@ Utf8Annotator::Status Utf8Annotator::FinishLine(const char* echoStart,
       !Write("\n", 1))
     return Status::kWriteFailed;
   ++line_;
-  lineOpen_ = false;
   lineMark_ = outUsed_;
   return Status::kOk;
 }
@@ -162,7 +163,6 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
     const bool bom = atStart_ && cp == 0xFEFF;
     atStart_ = false;
     if (!bom) {
-      lineOpen_ = true;
       if (!emitGroup(table_.GroupIdOf(cp))) return Fail(Status::kWriteFailed, 0);
       if (Status s = AppendEcho(reinterpret_cast<const char*>(carry_), carryLen_);
           s != Status::kOk)
@@ -171,15 +171,55 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
     carryLen_ = 0;
   }
 
+  // A mark split from its chunk falls to the carry path above.
+  if (atStart_ && p < end && (*p != 0xEF || end - p >= 3)) {
+    if (end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) p += 3;
+    atStart_ = false;
+  }
+
+  // The hot loop keeps its state in locals: stores through `dst` may alias
+  // any member, which would otherwise be reloaded for every character.
+  const std::uint32_t* bmp = table_.BmpGroupIds();
+  char* const outBase = out_.get();
+  char* dst = outBase + outUsed_;
+  char* const dstLimit = outBase + kOutSize - maxGroupBytes_ - kStride;
+  auto emit = [&](std::uint32_t id) -> bool {
+    if (dst > dstLimit) {
+      outUsed_ = static_cast<std::size_t>(dst - outBase);
+      if (!Flush()) return false;
+      dst = outBase;
+    }
+    const std::size_t len = gstart[id + 1] - gstart[id];
+    if (len <= kStride)
+      std::memcpy(dst, groups + gstart[id], kStride);
+    else
+      std::memcpy(dst, groups + gstart[id], len);
+    dst += len;
+    return true;
+  };
+
   const unsigned char* lineStart = p;
   while (p < end) {
     const unsigned char b = *p;
+    // Most Chinese text is three-byte sequences; decode them inline.
+    if (b >= 0xE0 && b <= 0xEF && end - p >= 3) {
+      const unsigned b1 = p[1], b2 = p[2];
+      const char32_t cp = ((b & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+      if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 &&
+          (cp < 0xD800 || cp > 0xDFFF)) {
+        if (!emit(bmp[cp])) return Fail(Status::kWriteFailed, 0);
+        p += 3;
+        continue;
+      }
+    }
     if (b < 0x80) {
       if (b == '\n' || b == '\r') {
+        outUsed_ = static_cast<std::size_t>(dst - outBase);
         if (Status s = FinishLine(reinterpret_cast<const char*>(lineStart),
                                   reinterpret_cast<const char*>(p));
             s != Status::kOk)
           return Fail(s, 0);
+        dst = outBase + outUsed_;
         ++p;
         if (b == '\r') {
           if (p == end)
@@ -188,35 +228,28 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
             ++p;
         }
         lineStart = p;
-        atStart_ = false;
         continue;
       }
-      lineOpen_ = true;
-      atStart_ = false;
-      if (!emitGroup(table_.GroupIdOf(b))) return Fail(Status::kWriteFailed, 0);
+      if (!emit(bmp[b])) return Fail(Status::kWriteFailed, 0);
       ++p;
       continue;
     }
     char32_t cp;
     const int len = DecodeUtf8(p, static_cast<std::size_t>(end - p), cp);
-    if (len == 0) return Fail(Status::kInvalidUtf8, offsetOf(p));
+    if (len == 0) {
+      outUsed_ = static_cast<std::size_t>(dst - outBase);
+      return Fail(Status::kInvalidUtf8, offsetOf(p));
+    }
     if (len < 0) {
       // Keep the cut sequence for the next chunk; it belongs to this line.
       carryLen_ = static_cast<std::size_t>(end - p);
       std::memcpy(carry_, p, carryLen_);
       break;
     }
-    if (atStart_ && cp == 0xFEFF) {
-      p += len;
-      lineStart = p;
-      atStart_ = false;
-      continue;
-    }
-    atStart_ = false;
-    lineOpen_ = true;
-    if (!emitGroup(table_.GroupIdOf(cp))) return Fail(Status::kWriteFailed, 0);
+    if (!emit(table_.GroupIdOf(cp))) return Fail(Status::kWriteFailed, 0);
     p += len;
   }
+  outUsed_ = static_cast<std::size_t>(dst - outBase);
   if (Status s = AppendEcho(reinterpret_cast<const char*>(lineStart),
                             static_cast<std::size_t>(p - lineStart));
       s != Status::kOk)
@@ -228,7 +261,8 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
 Utf8Annotator::Status Utf8Annotator::End() {
   if (failed_ != Status::kOk) return failed_;
   if (carryLen_ > 0) return Fail(Status::kInvalidUtf8, consumed_ - carryLen_);
-  if (lineOpen_) {
+  // Whatever the last line holds sits in the echo buffer by now.
+  if (spilled_ || !echo_.empty()) {
     if (Status s = FinishLine(nullptr, nullptr); s != Status::kOk)
       return Fail(s, 0);
   }

@@ -64,6 +64,7 @@ class Utf8Annotator {
 
   std::string groups_;                 // UTF-8 group text, padded
   std::vector<std::uint32_t> groupStart_;
+  std::size_t maxGroupBytes_ = 0;
 
   std::unique_ptr<char[]> out_;
   std::size_t outUsed_ = 0;
@@ -82,7 +83,6 @@ class Utf8Annotator {
   std::uint64_t errorLine_ = 0;
   std::uint64_t errorOffset_ = 0;
   Status failed_ = Status::kOk;
-  bool lineOpen_ = false;              // bytes of an unfinished line were seen
 };
 
 }  // namespace lanterwick

@@ -63,6 +63,8 @@ class DBList {
   // GroupText is followed by at least kGroupSlack units of padding.
   static constexpr std::size_t kGroupSlack = 16;
   const std::u16string& GroupText() const { return groupText_; }
+  // Group ids of the 65,536 single code units, for the hot loops.
+  const std::uint32_t* BmpGroupIds() const { return bmpGroup_.data(); }
   const std::vector<std::uint32_t>& GroupStart() const { return groupStart_; }
 
  private:
