@@ -27,11 +27,12 @@ Utf8Annotator::Utf8Annotator(const DBList& table, Sink sink,
   groupStart_.reserve(start.size());
   groupStart_.push_back(0);
   for (std::size_t id = 0; id + 1 < start.size(); ++id) {
-    groups_ += Utf16ToUtf8(std::u16string_view(text).substr(
-        start[id], start[id + 1] - start[id]));
+    groups_ += Utf16ToUtf8(
+        std::u16string_view(text).substr(start[id], start[id + 1] - start[id]));
     groupStart_.push_back(static_cast<std::uint32_t>(groups_.size()));
     maxGroupBytes_ = std::max<std::size_t>(
-        maxGroupBytes_, groupStart_.back() - groupStart_[groupStart_.size() - 2]);
+        maxGroupBytes_,
+        groupStart_.back() - groupStart_[groupStart_.size() - 2]);
   }
   groups_.append(kStride, '\0');
 }
@@ -126,7 +127,8 @@ Utf8Annotator::Status Utf8Annotator::FinishLine(const char* echoStart,
 
 Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
   if (failed_ != Status::kOk) return failed_;
-  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const begin =
+      reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = begin + bytes.size();
   const auto* p = begin;
   const char* groups = groups_.data();
@@ -157,14 +159,15 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
     carry_[carryLen_++] = *p++;
     char32_t cp;
     const int len = DecodeUtf8(carry_, carryLen_, cp);
-    if (len == 0)
-      return Fail(Status::kInvalidUtf8, offsetOf(p) - carryLen_);
+    if (len == 0) return Fail(Status::kInvalidUtf8, offsetOf(p) - carryLen_);
     if (len < 0) continue;
     const bool bom = atStart_ && cp == 0xFEFF;
     atStart_ = false;
     if (!bom) {
-      if (!emitGroup(table_.GroupIdOf(cp))) return Fail(Status::kWriteFailed, 0);
-      if (Status s = AppendEcho(reinterpret_cast<const char*>(carry_), carryLen_);
+      if (!emitGroup(table_.GroupIdOf(cp)))
+        return Fail(Status::kWriteFailed, 0);
+      if (Status s =
+              AppendEcho(reinterpret_cast<const char*>(carry_), carryLen_);
           s != Status::kOk)
         return Fail(s, 0);
     }
@@ -204,7 +207,8 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
     // Most Chinese text is three-byte sequences; decode them inline.
     if (b >= 0xE0 && b <= 0xEF && end - p >= 3) {
       const unsigned b1 = p[1], b2 = p[2];
-      const char32_t cp = ((b & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+      const char32_t cp =
+          ((b & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
       if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 &&
           (cp < 0xD800 || cp > 0xDFFF)) {
         if (!emit(bmp[cp])) return Fail(Status::kWriteFailed, 0);

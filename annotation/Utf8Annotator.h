@@ -5,10 +5,9 @@
 // AnnotateText. Memory stays bounded: output is buffered up to a fixed size,
 // and the echo of an overlong line spills to a temporary file.
 //
-//   Utf8Annotator a(table, [](const char* p, std::size_t n) { ...; return true; });
-//   a.Begin();
-//   a.Feed("中和\n");
-//   a.End();      // "(zhōng,zhòng)(...)\n中和\n"
+//   Utf8Annotator a(table, [](const char* p, std::size_t n) { ...; return true;
+//   }); a.Begin(); a.Feed("中和\n"); a.End();      //
+//   "(zhōng,zhòng)(...)\n中和\n"
 #pragma once
 
 #include <cstddef>
@@ -62,23 +61,23 @@ class Utf8Annotator {
   Sink sink_;
   std::size_t spillThreshold_;
 
-  std::string groups_;                 // UTF-8 group text, padded
+  std::string groups_;  // UTF-8 group text, padded
   std::vector<std::uint32_t> groupStart_;
   std::size_t maxGroupBytes_ = 0;
 
   std::unique_ptr<char[]> out_;
   std::size_t outUsed_ = 0;
-  std::size_t lineMark_ = 0;           // where the current line's readings begin
+  std::size_t lineMark_ = 0;  // where the current line's readings begin
 
-  std::string echo_;                   // the current line so far, if it spans chunks
-  std::FILE* spill_ = nullptr;         // ...or its head, when overlong
+  std::string echo_;            // the current line so far, if it spans chunks
+  std::FILE* spill_ = nullptr;  // ...or its head, when overlong
   bool spilled_ = false;
 
-  unsigned char carry_[4] = {};        // an incomplete sequence at a chunk end
+  unsigned char carry_[4] = {};  // an incomplete sequence at a chunk end
   std::size_t carryLen_ = 0;
   bool pendingCr_ = false;
-  bool atStart_ = true;                // BOM not yet ruled out
-  std::uint64_t consumed_ = 0;         // bytes of this input before the chunk
+  bool atStart_ = true;         // BOM not yet ruled out
+  std::uint64_t consumed_ = 0;  // bytes of this input before the chunk
   std::uint64_t line_ = 1;
   std::uint64_t errorLine_ = 0;
   std::uint64_t errorOffset_ = 0;

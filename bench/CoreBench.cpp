@@ -26,8 +26,7 @@ const std::string& CorpusUtf8() {
     std::stringstream s;
     s << in.rdbuf();
     if (s.str().empty())
-      std::cerr << "corpus not found in " << dir
-                << "; set LANTERWICK_CORPUS\n";
+      std::cerr << "corpus not found in " << dir << "; set LANTERWICK_CORPUS\n";
     return s.str();
   }();
   return text;
@@ -69,7 +68,8 @@ BENCHMARK(BM_FindCharRow);
 
 void BM_AnnotateText(benchmark::State& state) {
   const DBList& table = CarriedTable();
-  const std::u16string text = CorpusUtf16(static_cast<std::size_t>(state.range(0)));
+  const std::u16string text =
+      CorpusUtf16(static_cast<std::size_t>(state.range(0)));
   if (text.empty()) return state.SkipWithError("no corpus");
   std::u16string out;
   for (auto _ : state) {
@@ -78,9 +78,10 @@ void BM_AnnotateText(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   // Characters here are UTF-16 code units of input.
-  state.counters["chars/s"] = benchmark::Counter(
-      static_cast<double>(text.size()) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate);
+  state.counters["chars/s"] =
+      benchmark::Counter(static_cast<double>(text.size()) *
+                             static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AnnotateText)
     ->Arg(1 << 10)
@@ -95,7 +96,8 @@ void BM_Utf8Annotator(benchmark::State& state) {
   const DBList& table = CarriedTable();
   std::string text;
   if (CorpusUtf8().empty()) return state.SkipWithError("no corpus");
-  while (text.size() < static_cast<std::size_t>(state.range(0))) text += CorpusUtf8();
+  while (text.size() < static_cast<std::size_t>(state.range(0)))
+    text += CorpusUtf8();
   std::size_t written = 0;
   Utf8Annotator annotator(table, [&](const char*, std::size_t n) {
     written += n;

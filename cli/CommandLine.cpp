@@ -32,8 +32,8 @@ struct Output {
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::FILE* in,
-           std::FILE* out, std::FILE* err) {
+int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
+           std::FILE* err) {
   const char* prog = args.empty() ? "lanterwick-annotate" : args[0].c_str();
   std::vector<std::string> files;
   bool onlyFiles = false;
@@ -58,13 +58,14 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in,
   if (files.empty()) files.push_back("-");
 
   Output output{out};
-  Utf8Annotator annotator(
-      CarriedTable(), [&output](const char* p, std::size_t n) {
-        if (std::fwrite(p, 1, n, output.file) == n) return true;
-        output.error = errno;
-        if (output.error == EPIPE) output.pipeClosed = true;
-        return false;
-      });
+  Utf8Annotator annotator(CarriedTable(),
+                          [&output](const char* p, std::size_t n) {
+                            if (std::fwrite(p, 1, n, output.file) == n)
+                              return true;
+                            output.error = errno;
+                            if (output.error == EPIPE) output.pipeClosed = true;
+                            return false;
+                          });
   std::unique_ptr<char[]> buf(new char[std::size_t{1} << 20]);
 
   for (const std::string& name : files) {
@@ -94,11 +95,10 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in,
       case Utf8Annotator::Status::kInvalidUtf8:
         // What was annotated before the bad byte is written; then stop.
         std::fflush(out);
-        std::fprintf(err,
-                     "%s: %s: invalid UTF-8 at line %llu, byte offset %llu\n",
-                     prog, shown,
-                     static_cast<unsigned long long>(annotator.ErrorLine()),
-                     static_cast<unsigned long long>(annotator.ErrorOffset()));
+        std::fprintf(
+            err, "%s: %s: invalid UTF-8 at line %llu, byte offset %llu\n", prog,
+            shown, static_cast<unsigned long long>(annotator.ErrorLine()),
+            static_cast<unsigned long long>(annotator.ErrorOffset()));
         return 1;
       case Utf8Annotator::Status::kWriteFailed:
         if (output.pipeClosed) return 0;  // the reader has all it wanted

@@ -12,7 +12,7 @@ namespace lanterwick {
 // file: `in`), writes the annotation to `out`, messages to `err`.
 // Returns the exit status: 0 done (also when the reader of `out` went away),
 // 1 an input or output failed, 2 bad usage.
-int RunCli(const std::vector<std::string>& args, std::FILE* in,
-           std::FILE* out, std::FILE* err);
+int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
+           std::FILE* err);
 
 }  // namespace lanterwick

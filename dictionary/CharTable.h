@@ -71,8 +71,9 @@ class DBList {
   void IndexRow(std::size_t i);
   void SetSingleKey(char32_t cp, std::uint32_t id);
 
-  std::u16string text_;                // all rows, each followed by nothing
-  std::vector<std::uint32_t> rowStart_;  // row i is text_[rowStart_[i], rowEnd_[i])
+  std::u16string text_;  // all rows, each followed by nothing
+  std::vector<std::uint32_t>
+      rowStart_;  // row i is text_[rowStart_[i], rowEnd_[i])
   std::vector<std::uint32_t> rowEnd_;
 
   std::u16string groupText_;

@@ -25,8 +25,7 @@ std::string Utf16ToUtf8(std::u16string_view in);
 // Length of the valid UTF-8 sequence starting at s[0] (1 to 4), 0 if the
 // bytes there are invalid, -1 if they are a valid but incomplete prefix.
 // Sets `cp` on success.
-inline int DecodeUtf8(const unsigned char* s, std::size_t avail,
-                      char32_t& cp) {
+inline int DecodeUtf8(const unsigned char* s, std::size_t avail, char32_t& cp) {
   const unsigned char b0 = s[0];
   if (b0 < 0x80) {
     cp = b0;

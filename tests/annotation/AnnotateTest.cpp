@@ -1,10 +1,9 @@
-#include "annotation/Annotate.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Fixture.h"
+#include "annotation/Annotate.h"
 
 namespace lanterwick {
 namespace {
@@ -17,16 +16,20 @@ TEST(AnnotateText, WritesReadingsThenEchoForEveryLine) {
   } cases[] = {
       {u"中和", u"(zhòng,zhōng)(hé,hè,hú,huo,huó,huò)\n中和\n"},
       {u"中\n国", u"(zhòng,zhōng)\n中\n(guó)\n国\n"},
-      {u"中\r\n国\r\n", u"(zhòng,zhōng)\n中\n(guó)\n国\n"},  // final break: no pair
+      {u"中\r\n国\r\n",
+       u"(zhòng,zhōng)\n中\n(guó)\n国\n"},  // final break: no pair
       {u"中\r国", u"(zhòng,zhōng)\n中\n(guó)\n国\n"},
-      {u"中\n\n国", u"(zhòng,zhōng)\n中\n\n\n(guó)\n国\n"},  // empty line in the middle
+      {u"中\n\n国",
+       u"(zhòng,zhōng)\n中\n\n\n(guó)\n国\n"},  // empty line in the middle
       {u"中\n\r国", u"(zhòng,zhōng)\n中\n\n\n(guó)\n国\n"},
       {u"", u""},
       {u"\n", u"\n\n"},
       // Readings pass through as stored.
-      {u"乄颒丆顼乛振", u"(shī,,mē)(huì,)(mo,ye,o ne)(Xū)(wɑn)(zhèn,zhèn)\n乄颒丆顼乛振\n"},
+      {u"乄颒丆顼乛振",
+       u"(shī,,mē)(huì,)(mo,ye,o ne)(Xū)(wɑn)(zhèn,zhèn)\n乄颒丆顼乛振\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(AnnotateText(FixtureTable(), c.in), c.out);
+  for (const auto& c : cases)
+    EXPECT_EQ(AnnotateText(FixtureTable(), c.in), c.out);
 }
 
 // A character without a row once showed the readings of the character before
@@ -41,7 +44,8 @@ TEST(AnnotateText, CharacterWithoutRowGivesEmptyGroup) {
       {u"\u201C中\u201D", u"()(zhòng,zhōng)()\n\u201C中\u201D\n"},
       {u"牙合", u"()()\n牙合\n"},  // a two-character key is never one character
   };
-  for (const auto& c : cases) EXPECT_EQ(AnnotateText(FixtureTable(), c.in), c.out);
+  for (const auto& c : cases)
+    EXPECT_EQ(AnnotateText(FixtureTable(), c.in), c.out);
 }
 
 TEST(AnnotateText, WalksByCharacterNotCodeUnit) {
@@ -50,16 +54,17 @@ TEST(AnnotateText, WalksByCharacterNotCodeUnit) {
   } cases[] = {
       {u"\U0002C317", u"(hé)"},
       {u"中\U0002C317中", u"(zhòng,zhōng)(hé)(zhòng,zhōng)"},
-      {u"\U0001F600", u"()"},                 // a pair without a row: one group
-      {u"\xD800", u"()"},                     // lone high
-      {u"\xDC00", u"()"},                     // lone low
-      {u"\xDC00\xD800", u"()()"},             // reversed: two lone halves
+      {u"\U0001F600", u"()"},      // a pair without a row: one group
+      {u"\xD800", u"()"},          // lone high
+      {u"\xDC00", u"()"},          // lone low
+      {u"\xDC00\xD800", u"()()"},  // reversed: two lone halves
       {u"\xD800中", u"()(zhòng,zhōng)"},
       {u"中\xD800", u"(zhòng,zhōng)()"},
       {u"\U00020000", u"(a long reading that does not fit sixteen units)"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(AnnotateText(FixtureTable(), c.in), c.readings + u"\n" + c.in + u"\n");
+    EXPECT_EQ(AnnotateText(FixtureTable(), c.in),
+              c.readings + u"\n" + c.in + u"\n");
 }
 
 // Lines were once cut at 4,096 units and the rest dropped.

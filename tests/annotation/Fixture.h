@@ -22,7 +22,8 @@ inline const DBList& FixtureTable() {
         u"\"国\"\t8\t\"guó\"\r\n"
         u"\"牙合\"\t10\t\"hē\"\r\n"
         u"\"\U0002C317\"\t11\t\"hé\"\r\n"
-        u"\"\U00020000\"\t1\t\"a long reading that does not fit sixteen units\"\r\n");
+        u"\"\U00020000\"\t1\t\"a long reading that does not fit sixteen "
+        u"units\"\r\n");
     return t;
   }();
   return table;

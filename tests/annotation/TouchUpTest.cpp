@@ -1,6 +1,6 @@
-#include "annotation/TouchUp.h"
-
 #include <gtest/gtest.h>
+
+#include "annotation/TouchUp.h"
 
 namespace lanterwick {
 namespace {
@@ -15,7 +15,8 @@ TEST(RemoveUnits, RemovesEveryOccurrenceAndReportsChange) {
       {u"(zhòng,zhōng)", kParentheses, u"zhòng,zhōng"},
       {u"zhòng,zhōng", kCommas, u"zhòngzhōng"},
       {u"(shī,,mē)", kCommas, u"(shīmē)"},
-      {u"(a)\r\n我(你)（他），、\r\n", kParentheses, u"a\r\n我你（他），、\r\n"},
+      {u"(a)\r\n我(你)（他），、\r\n", kParentheses,
+       u"a\r\n我你（他），、\r\n"},
       {u"a,b，c、d\r\n", kCommas, u"ab，c、d\r\n"},
   };
   for (const auto& c : cases) {

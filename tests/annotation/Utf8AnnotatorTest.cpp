@@ -1,11 +1,10 @@
-#include "annotation/Utf8Annotator.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Fixture.h"
 #include "annotation/Annotate.h"
+#include "annotation/Utf8Annotator.h"
 #include "dictionary/Utf.h"
 
 namespace lanterwick {
@@ -22,7 +21,7 @@ struct Outcome {
 
 // Feeds `in` in pieces of `chunk` bytes.
 Outcome Annotate(std::string_view in, std::size_t chunk,
-             std::size_t spill = std::size_t{8} << 20) {
+                 std::size_t spill = std::size_t{8} << 20) {
   Outcome run;
   Utf8Annotator a(
       FixtureTable(),
@@ -33,7 +32,8 @@ Outcome Annotate(std::string_view in, std::size_t chunk,
       spill);
   a.Begin();
   run.status = Status::kOk;
-  for (std::size_t i = 0; i < in.size() && run.status == Status::kOk; i += chunk)
+  for (std::size_t i = 0; i < in.size() && run.status == Status::kOk;
+       i += chunk)
     run.status = a.Feed(in.substr(i, chunk));
   if (run.status == Status::kOk) run.status = a.End();
   run.line = a.ErrorLine();
@@ -85,12 +85,12 @@ TEST(Utf8Annotator, ReportsLineAndOffsetOfInvalidBytes) {
   } cases[] = {
       {"\xFF", 1, 0},
       {"中\n和\x80", 2, 7},
-      {"ab\n\ncd\xC0\xAF", 3, 6},            // overlong
-      {"\xED\xA0\x80", 1, 0},                // an encoded surrogate
-      {"\xF4\x90\x80\x80", 1, 0},            // past U+10FFFF
-      {"中\xE4\xB8", 1, 3},                  // cut short at the end
-      {"中\xE4\xB8\n", 1, 3},                // cut short by a line break
-      {"\xEF\xBB\xBF中\n\xE4", 2, 7},        // the mark counts in the offset
+      {"ab\n\ncd\xC0\xAF", 3, 6},      // overlong
+      {"\xED\xA0\x80", 1, 0},          // an encoded surrogate
+      {"\xF4\x90\x80\x80", 1, 0},      // past U+10FFFF
+      {"中\xE4\xB8", 1, 3},            // cut short at the end
+      {"中\xE4\xB8\n", 1, 3},          // cut short by a line break
+      {"\xEF\xBB\xBF中\n\xE4", 2, 7},  // the mark counts in the offset
   };
   for (const auto& c : cases) {
     for (std::size_t chunk : {1u, 2u, 4096u}) {

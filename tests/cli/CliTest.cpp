@@ -1,6 +1,5 @@
 // Runs lanterwick-annotate as a process, as users and scripts do.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -115,15 +114,17 @@ TEST_F(Cli, InvalidUtf8NamesFileLineAndOffset) {
 
   const Result s = Run("", "\x80");
   EXPECT_EQ(s.status, 1);
-  EXPECT_NE(s.err.find("standard input: invalid UTF-8 at line 1, byte offset 0"),
-            std::string::npos)
+  EXPECT_NE(
+      s.err.find("standard input: invalid UTF-8 at line 1, byte offset 0"),
+      std::string::npos)
       << s.err;
 }
 
 TEST_F(Cli, MissingFileGivesTheSystemsReason) {
   const Result r = Run(Q((dir_ / "nope.txt").string()));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("nope.txt: No such file or directory"), std::string::npos)
+  EXPECT_NE(r.err.find("nope.txt: No such file or directory"),
+            std::string::npos)
       << r.err;
   const Result d = Run(Q(dir_.string()));
   EXPECT_EQ(d.status, 1);
@@ -151,9 +152,10 @@ TEST_F(Cli, ClosedOutputPipeEndsQuietly) {
   std::string big;
   for (int i = 0; i < 200000; ++i) big += kSample;
   const std::string in = Write("big.txt", big);
-  const std::string cmd = "bash -c \"'" + std::string(ANNOTATE_EXE) + "' '" +
-                          in + "' 2>'" + (dir_ / "err").string() +
-                          "' | head -c 100 >/dev/null; exit \\${PIPESTATUS[0]}\"";
+  const std::string cmd =
+      "bash -c \"'" + std::string(ANNOTATE_EXE) + "' '" + in + "' 2>'" +
+      (dir_ / "err").string() +
+      "' | head -c 100 >/dev/null; exit \\${PIPESTATUS[0]}\"";
   const int raw = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 0);

@@ -36,8 +36,7 @@ DBList Load(std::u16string_view text) {
 
 std::vector<std::u16string> Rows(const DBList& list) {
   std::vector<std::u16string> rows;
-  for (std::size_t i = 0; i < list.Count(); ++i)
-    rows.emplace_back(list.Row(i));
+  for (std::size_t i = 0; i < list.Count(); ++i) rows.emplace_back(list.Row(i));
   return rows;
 }
 
@@ -52,7 +51,7 @@ TEST(DBListLoad, SplitsLinesAtEveryKindOfBreak) {
       {u"A\nB", V{u"A", u"B"}},
       {u"A\n\rB", V{u"A", u"", u"B"}},  // LF then CR ends two lines
       {u"A\r\n\r\nB", V{u"A", u"", u"B"}},
-      {u"A", V{u"A"}},                  // no break after the last line
+      {u"A", V{u"A"}},  // no break after the last line
       {u"A\n", V{u"A"}},
       {u"\n", V{u""}},
       {u"\r\n\r\n", V{u"", u""}},
@@ -87,7 +86,8 @@ TEST(FindCharRow, FindsTellingRows) {
   } cases[] = {
       {u"中", u"\"中\"\t4\t\"zhòng,zhōng\""},
       {u"和", u"\"和\"\t8\t\"hé,hè,hú,huo,huó,huò\""},
-      {u"\u201C中\u201D", u"\"中\"\t4\t\"zhòng,zhōng\""},  // typographic quotes drop
+      {u"\u201C中\u201D",
+       u"\"中\"\t4\t\"zhòng,zhōng\""},  // typographic quotes drop
       {u" 中 ", u"\"中\"\t4\t\"zhòng,zhōng\""},
       {u"\"中\"", u""},  // straight quotes stay in the search key
       {u"牙", u"\"牙\"\t4\t\"yá\""},
@@ -133,7 +133,7 @@ TEST(FindCharRow, MissLeavesRowAsItWas) {
 // The reading of the rules, row by row, kept deliberately naive: the index
 // must give the same answer for every key.
 std::u16string LiteralScan(const DBList& list, std::u16string_view key,
-                            std::u16string row) {
+                           std::u16string row) {
   std::u16string search;
   for (char16_t u : key)
     if (u != u'\u201C' && u != u'\u201D' && u != u' ') search.push_back(u);
@@ -167,11 +167,27 @@ TEST(FindCharRow, IndexAgreesWithLiteralScan) {
       u"\t\t\n"
       u"\"\"\"\"\n";
   const DBList list = Load(table);
-  const std::u16string keys[] = {
-      u"中", u"和", u"好", u" 好", u"\u201C好\u201D", u"\"好\"", u"",
-      u" ", u"\u201C\u201D", u"\U0002C317", u"\xD800", u"\xDC00",
-      u"\xD800\xDC00", u"\xDC00\xD800", u"牙合", u"牙", u"合", u"分", u"\t",
-      u"\"\"", u"中和"};
+  const std::u16string keys[] = {u"中",
+                                 u"和",
+                                 u"好",
+                                 u" 好",
+                                 u"\u201C好\u201D",
+                                 u"\"好\"",
+                                 u"",
+                                 u" ",
+                                 u"\u201C\u201D",
+                                 u"\U0002C317",
+                                 u"\xD800",
+                                 u"\xDC00",
+                                 u"\xD800\xDC00",
+                                 u"\xDC00\xD800",
+                                 u"牙合",
+                                 u"牙",
+                                 u"合",
+                                 u"分",
+                                 u"\t",
+                                 u"\"\"",
+                                 u"中和"};
   for (const auto& key : keys) {
     for (const std::u16string start : {u"", u"seed"}) {
       std::u16string row = start;
@@ -182,22 +198,30 @@ TEST(FindCharRow, IndexAgreesWithLiteralScan) {
 }
 
 TEST(DBListGroups, StripOnlyStraightQuotesFromField3) {
-  const DBList list = Load(kTelling +
-                           u"\"X\"\t1\n"            // no field 3
-                           u"\"Y\"\n"               // no TAB at all
-                           u"\"Z\"\t1\t\"a\"\t\"b\"\n"  // a fourth field is not read
-                           u"\"W\"\t1\t\"\"\n");
+  const DBList list =
+      Load(kTelling +
+           u"\"X\"\t1\n"                // no field 3
+           u"\"Y\"\n"                   // no TAB at all
+           u"\"Z\"\t1\t\"a\"\t\"b\"\n"  // a fourth field is not read
+           u"\"W\"\t1\t\"\"\n");
   const struct {
     char32_t cp;
     std::u16string group;
   } cases[] = {
-      {U'中', u"(zhòng,zhōng)"}, {U'乄', u"(shī,,mē)"},
-      {U'丆', u"(mo,ye,o ne)"},  {U'乛', u"(wɑn)"},
-      {U'振', u"(zhèn,zhèn)"},   {U'颒', u"(huì,)"},
-      {U'顼', u"(Xū)"},          {U'分', u"()"},
-      {U'X', u"()"},             {U'Y', u"()"},
-      {U'Z', u"(a)"},            {U'W', u"()"},
-      {0x10FFFF, u"()"},         {0x110000, u"()"},
+      {U'中', u"(zhòng,zhōng)"},
+      {U'乄', u"(shī,,mē)"},
+      {U'丆', u"(mo,ye,o ne)"},
+      {U'乛', u"(wɑn)"},
+      {U'振', u"(zhèn,zhèn)"},
+      {U'颒', u"(huì,)"},
+      {U'顼', u"(Xū)"},
+      {U'分', u"()"},
+      {U'X', u"()"},
+      {U'Y', u"()"},
+      {U'Z', u"(a)"},
+      {U'W', u"()"},
+      {0x10FFFF, u"()"},
+      {0x110000, u"()"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(list.GroupOf(c.cp), c.group) << static_cast<unsigned>(c.cp);

@@ -1,0 +1,125 @@
+// Shared by the fuzz targets: turning bytes into UTF-16 text, and plain
+// reference versions of the table rules to hold the fast ones against.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lanterwick::fuzz {
+
+// Stops the run with a message; libFuzzer saves the input that did it.
+#define FUZZ_CHECK(cond)                                                  \
+  do {                                                                    \
+    if (!(cond)) {                                                        \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, \
+                   #cond);                                                \
+      std::abort();                                                       \
+    }                                                                     \
+  } while (0)
+
+// Reads bytes as UTF-8 but lets every code unit through, so hand-written
+// seeds stay readable while the fuzzer can still reach any UTF-16 text:
+// encoded surrogates (ED A0 80 ...) give lone surrogates, and a byte that
+// starts no sequence gives U+DC00 + byte (a lone low surrogate).
+inline std::u16string LooseUtf16(const std::uint8_t* s, std::size_t n) {
+  std::u16string out;
+  out.reserve(n);
+  std::size_t i = 0;
+  while (i < n) {
+    const std::uint8_t b = s[i];
+    int len = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3
+              : b >= 0xF0 && b < 0xF5                ? 4
+                                                     : 0;
+    char32_t cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+    for (int k = 1; k < len; ++k) {
+      if (i + k >= n || (s[i + k] & 0xC0) != 0x80) {
+        len = 0;
+        break;
+      }
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if (len == 0 || cp > 0x10FFFF || (len == 3 && cp < 0x800) ||
+        (len == 4 && cp < 0x10000)) {
+      out.push_back(static_cast<char16_t>(0xDC00 + b));
+      ++i;
+      continue;
+    }
+    if (cp < 0x10000) {
+      out.push_back(static_cast<char16_t>(cp));
+    } else {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    }
+    i += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
+// Lines as the loader and the annotation must split them, written out
+// step by step rather than shared with the code under test.
+inline std::vector<std::u16string> SplitLines(std::u16string_view text) {
+  std::vector<std::u16string> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+    lines.emplace_back(text.substr(pos, end - pos));
+    pos = end;
+    if (pos < text.size() && text[pos] == u'\r') ++pos;
+    if (pos < text.size() && text[pos] == u'\n') ++pos;
+  }
+  return lines;
+}
+
+inline std::vector<std::u16string> SplitFields(std::u16string_view row) {
+  std::vector<std::u16string> fields;
+  if (row.empty()) return fields;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t tab = row.find(u'\t', pos);
+    fields.emplace_back(row.substr(pos, tab == row.npos ? row.npos : tab - pos));
+    if (tab == row.npos) return fields;
+    pos = tab + 1;
+  }
+}
+
+inline std::u16string Without(std::u16string_view s, std::u16string_view drop) {
+  std::u16string out;
+  for (char16_t u : s)
+    if (drop.find(u) == drop.npos) out.push_back(u);
+  return out;
+}
+
+inline std::u16string RowKey(std::u16string_view row) {
+  const auto fields = SplitFields(row);
+  return fields.empty() ? std::u16string() : Without(fields[0], u"\" ");
+}
+
+// "(" + field 3 without U+0022 + ")", or "()" without a field 3.
+inline std::u16string RowGroup(std::u16string_view row) {
+  const auto fields = SplitFields(row);
+  return u"(" + (fields.size() >= 3 ? Without(fields[2], u"\"") : u"") + u")";
+}
+
+// The lookup as a scan of every row: the last row whose key matches wins;
+// `row` is untouched on a miss.
+inline bool ScanForRow(const std::vector<std::u16string>& rows,
+                       std::u16string_view key, std::u16string& row) {
+  const std::u16string search = Without(key, u"\u201C\u201D ");
+  bool found = false;
+  for (const std::u16string& r : rows) {
+    if (RowKey(r) == search) {
+      row = r;
+      found = true;
+    }
+  }
+  return found;
+}
+
+}  // namespace lanterwick::fuzz
