@@ -17,10 +17,7 @@ constexpr std::size_t kDirectEcho = std::size_t{64} << 10;
 
 Utf8Annotator::Utf8Annotator(const DBList& table, Sink sink,
                              std::size_t spillThreshold)
-    : table_(table),
-      sink_(std::move(sink)),
-      spillThreshold_(spillThreshold),
-      out_(new char[kOutSize]) {
+    : table_(table), sink_(std::move(sink)), spillThreshold_(spillThreshold) {
   // Re-encode every group once, so the hot loop copies UTF-8 directly.
   const std::u16string& text = table.GroupText();
   const std::vector<std::uint32_t>& start = table.GroupStart();
@@ -35,10 +32,13 @@ Utf8Annotator::Utf8Annotator(const DBList& table, Sink sink,
         groupStart_.back() - groupStart_[groupStart_.size() - 2]);
   }
   groups_.append(kStride, '\0');
+  // Room past kOutSize for the longest group, however long a table makes it.
+  out_.reset(new char[kOutSize + maxGroupBytes_ + kStride]);
 }
 
 Utf8Annotator::~Utf8Annotator() {
   if (spill_) std::fclose(spill_);
+  if (readingsSpill_) std::fclose(readingsSpill_);
 }
 
 void Utf8Annotator::Begin() {
@@ -48,6 +48,10 @@ void Utf8Annotator::Begin() {
     spill_ = nullptr;
   }
   spilled_ = false;
+  if (readingsSpill_) {
+    std::fclose(readingsSpill_);
+    readingsSpill_ = nullptr;
+  }
   carryLen_ = 0;
   pendingCr_ = false;
   atStart_ = true;
@@ -82,8 +86,45 @@ Utf8Annotator::Status Utf8Annotator::Fail(Status s, std::uint64_t offset) {
     // Hand out every finished pair, but not the broken line's readings.
     outUsed_ = lineMark_;
     if (!Flush()) failed_ = Status::kWriteFailed;
+    if (readingsSpill_) {
+      std::fclose(readingsSpill_);
+      readingsSpill_ = nullptr;
+    }
   }
   return failed_;
+}
+
+// Makes room in the output buffer while a line is in progress. The line's
+// readings stay back until the line has proved valid: finished pairs go to
+// the sink, and readings that alone fill the buffer wait in a file.
+Utf8Annotator::Status Utf8Annotator::MakeRoom() {
+  if (lineMark_ > 0) {
+    if (!sink_(out_.get(), lineMark_)) return Status::kWriteFailed;
+    std::memmove(out_.get(), out_.get() + lineMark_, outUsed_ - lineMark_);
+    outUsed_ -= lineMark_;
+    lineMark_ = 0;
+    if (outUsed_ <= kOutSize / 2) return Status::kOk;
+  }
+  if (!readingsSpill_ && !(readingsSpill_ = std::tmpfile()))
+    return Status::kSpillFailed;
+  if (std::fwrite(out_.get(), 1, outUsed_, readingsSpill_) != outUsed_)
+    return Status::kSpillFailed;
+  outUsed_ = 0;
+  return Status::kOk;
+}
+
+// Hands a spill file's contents to the sink and closes it.
+Utf8Annotator::Status Utf8Annotator::SinkSpill(std::FILE*& file) {
+  if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0)
+    return Status::kSpillFailed;
+  std::string buf(std::size_t{1} << 20, '\0');
+  std::size_t got;
+  while ((got = std::fread(buf.data(), 1, buf.size(), file)) > 0)
+    if (!sink_(buf.data(), got)) return Status::kWriteFailed;
+  if (std::ferror(file)) return Status::kSpillFailed;
+  std::fclose(file);
+  file = nullptr;
+  return Status::kOk;
 }
 
 Utf8Annotator::Status Utf8Annotator::AppendEcho(const char* p, std::size_t n) {
@@ -100,18 +141,14 @@ Utf8Annotator::Status Utf8Annotator::AppendEcho(const char* p, std::size_t n) {
 
 Utf8Annotator::Status Utf8Annotator::FinishLine(const char* echoStart,
                                                 const char* echoEnd) {
+  // The head of the readings, if it waited on disk, goes before the rest.
+  if (readingsSpill_) {
+    if (Status s = SinkSpill(readingsSpill_); s != Status::kOk) return s;
+  }
   if (!Write("\n", 1)) return Status::kWriteFailed;
   if (spilled_) {
-    if (std::fflush(spill_) != 0 || std::fseek(spill_, 0, SEEK_SET) != 0)
-      return Status::kSpillFailed;
     if (!Flush()) return Status::kWriteFailed;
-    std::string buf(std::size_t{1} << 20, '\0');
-    std::size_t got;
-    while ((got = std::fread(buf.data(), 1, buf.size(), spill_)) > 0)
-      if (!sink_(buf.data(), got)) return Status::kWriteFailed;
-    if (std::ferror(spill_)) return Status::kSpillFailed;
-    std::fclose(spill_);
-    spill_ = nullptr;
+    if (Status s = SinkSpill(spill_); s != Status::kOk) return s;
     spilled_ = false;
   }
   if (!echo_.empty() && !Write(echo_.data(), echo_.size()))
@@ -134,9 +171,12 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
   const char* groups = groups_.data();
   const std::uint32_t* gstart = groupStart_.data();
 
+  Status roomStatus = Status::kOk;  // why an emit failed
   auto emitGroup = [&](std::uint32_t id) -> bool {
     const std::size_t len = gstart[id + 1] - gstart[id];
-    if (outUsed_ + len + kStride > kOutSize && !Flush()) return false;
+    if (outUsed_ + len + kStride > kOutSize &&
+        (roomStatus = MakeRoom()) != Status::kOk)
+      return false;
     char* dst = out_.get() + outUsed_;
     if (len <= kStride)
       std::memcpy(dst, groups + gstart[id], kStride);
@@ -164,8 +204,7 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
     const bool bom = atStart_ && cp == 0xFEFF;
     atStart_ = false;
     if (!bom) {
-      if (!emitGroup(table_.GroupIdOf(cp)))
-        return Fail(Status::kWriteFailed, 0);
+      if (!emitGroup(table_.GroupIdOf(cp))) return Fail(roomStatus, 0);
       if (Status s =
               AppendEcho(reinterpret_cast<const char*>(carry_), carryLen_);
           s != Status::kOk)
@@ -185,12 +224,12 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
   const std::uint32_t* bmp = table_.BmpGroupIds();
   char* const outBase = out_.get();
   char* dst = outBase + outUsed_;
-  char* const dstLimit = outBase + kOutSize - maxGroupBytes_ - kStride;
+  char* const dstLimit = outBase + kOutSize;
   auto emit = [&](std::uint32_t id) -> bool {
     if (dst > dstLimit) {
       outUsed_ = static_cast<std::size_t>(dst - outBase);
-      if (!Flush()) return false;
-      dst = outBase;
+      if ((roomStatus = MakeRoom()) != Status::kOk) return false;
+      dst = outBase + outUsed_;
     }
     const std::size_t len = gstart[id + 1] - gstart[id];
     if (len <= kStride)
@@ -211,7 +250,7 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
           ((b & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
       if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 &&
           (cp < 0xD800 || cp > 0xDFFF)) {
-        if (!emit(bmp[cp])) return Fail(Status::kWriteFailed, 0);
+        if (!emit(bmp[cp])) return Fail(roomStatus, 0);
         p += 3;
         continue;
       }
@@ -234,7 +273,7 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
         lineStart = p;
         continue;
       }
-      if (!emit(bmp[b])) return Fail(Status::kWriteFailed, 0);
+      if (!emit(bmp[b])) return Fail(roomStatus, 0);
       ++p;
       continue;
     }
@@ -250,7 +289,7 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
       std::memcpy(carry_, p, carryLen_);
       break;
     }
-    if (!emit(table_.GroupIdOf(cp))) return Fail(Status::kWriteFailed, 0);
+    if (!emit(table_.GroupIdOf(cp))) return Fail(roomStatus, 0);
     p += len;
   }
   outUsed_ = static_cast<std::size_t>(dst - outBase);

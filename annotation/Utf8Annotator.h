@@ -3,7 +3,7 @@
 // Bytes go in through Feed() in chunks of any size; the annotation comes out
 // through the sink as UTF-8 with LF line ends, in the same line format as
 // AnnotateText. Memory stays bounded: output is buffered up to a fixed size,
-// and the echo of an overlong line spills to a temporary file.
+// and the readings and echo of an overlong line spill to temporary files.
 //
 //   Utf8Annotator a(table, [](const char* p, std::size_t n) { ...; return true;
 //   }); a.Begin(); a.Feed("中和\n"); a.End();      //
@@ -44,7 +44,8 @@ class Utf8Annotator {
   // Also flushes the output.
   Status End();
 
-  // On kInvalidUtf8 every finished pair has reached the sink.
+  // On kInvalidUtf8 every finished pair has reached the sink, and nothing
+  // of the broken line.
   // After kInvalidUtf8: the 1-based line and the 0-based byte offset (from
   // the start of the input) of the first bad byte.
   std::uint64_t ErrorLine() const { return errorLine_; }
@@ -52,6 +53,8 @@ class Utf8Annotator {
 
  private:
   Status FinishLine(const char* echoStart, const char* echoEnd);
+  Status MakeRoom();
+  Status SinkSpill(std::FILE*& file);
   Status AppendEcho(const char* p, std::size_t n);
   bool Write(const char* p, std::size_t n);
   bool Flush();
@@ -68,6 +71,7 @@ class Utf8Annotator {
   std::unique_ptr<char[]> out_;
   std::size_t outUsed_ = 0;
   std::size_t lineMark_ = 0;  // where the current line's readings begin
+  std::FILE* readingsSpill_ = nullptr;  // their head, when overlong
 
   std::string echo_;            // the current line so far, if it spans chunks
   std::FILE* spill_ = nullptr;  // ...or its head, when overlong

@@ -49,8 +49,8 @@ class AnnotationRun {
   static constexpr qsizetype kMaxPending = qsizetype{8} << 20;
   // Input units annotated per core call, and the most output units one
   // piece carries (a long line is split over several pieces).
-  static constexpr qsizetype kInputStep = 4096;
-  static constexpr qsizetype kPieceUnits = qsizetype{1} << 15;
+  static constexpr qsizetype kInputStep = 1024;
+  static constexpr qsizetype kPieceUnits = qsizetype{1} << 13;
 
  private:
   void Work();

@@ -15,9 +15,9 @@ DockLayout::~DockLayout() {
   for (const Dock& d : docks_) delete d.item;
 }
 
-void DockLayout::AddDocked(QWidget* widget, Align align, int extent) {
+void DockLayout::AddDocked(QWidget* widget, Align side, int extent) {
   addChildWidget(widget);
-  docks_.append({new QWidgetItem(widget), align, extent});
+  docks_.append({new QWidgetItem(widget), side, extent});
   invalidate();
 }
 
@@ -51,9 +51,9 @@ void DockLayout::setGeometry(const QRect& rect) {
   for (Align pass : {Align::Top, Align::Bottom, Align::Left, Align::Right,
                      Align::Client}) {
     for (const Dock& d : docks_) {
-      if (d.align != pass || d.item->isEmpty()) continue;
+      if (d.side != pass || d.item->isEmpty()) continue;
       QRect r = rest;
-      switch (d.align) {
+      switch (d.side) {
         case Align::Top:
           r.setHeight(d.extent);
           rest.setTop(rest.top() + d.extent);

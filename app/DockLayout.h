@@ -19,7 +19,7 @@ class DockLayout : public QLayout {
 
   // `extent` is the stored height (Top, Bottom) or width (Left, Right);
   // ignored for Client.
-  void AddDocked(QWidget* widget, Align align, int extent = 0);
+  void AddDocked(QWidget* widget, Align side, int extent = 0);
 
   void addItem(QLayoutItem* item) override;
   int count() const override;
@@ -32,7 +32,7 @@ class DockLayout : public QLayout {
  private:
   struct Dock {
     QLayoutItem* item;
-    Align align;
+    Align side;
     int extent;
   };
   QList<Dock> docks_;

@@ -13,13 +13,13 @@
 namespace lanterwick::fuzz {
 
 // Stops the run with a message; libFuzzer saves the input that did it.
-#define FUZZ_CHECK(cond)                                                  \
-  do {                                                                    \
-    if (!(cond)) {                                                        \
+#define FUZZ_CHECK(cond)                                                    \
+  do {                                                                      \
+    if (!(cond)) {                                                          \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, \
-                   #cond);                                                \
-      std::abort();                                                       \
-    }                                                                     \
+                   #cond);                                                  \
+      std::abort();                                                         \
+    }                                                                       \
   } while (0)
 
 // Reads bytes as UTF-8 but lets every code unit through, so hand-written
@@ -32,10 +32,15 @@ inline std::u16string LooseUtf16(const std::uint8_t* s, std::size_t n) {
   std::size_t i = 0;
   while (i < n) {
     const std::uint8_t b = s[i];
-    int len = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3
-              : b >= 0xF0 && b < 0xF5                ? 4
-                                                     : 0;
-    char32_t cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+    int len = b < 0x80                ? 1
+              : b >= 0xC2 && b < 0xE0 ? 2
+              : b >= 0xE0 && b < 0xF0 ? 3
+              : b >= 0xF0 && b < 0xF5 ? 4
+                                      : 0;
+    char32_t cp = len == 1   ? b
+                  : len == 2 ? b & 0x1F
+                  : len == 3 ? b & 0x0F
+                             : b & 0x07;
     for (int k = 1; k < len; ++k) {
       if (i + k >= n || (s[i + k] & 0xC0) != 0x80) {
         len = 0;
@@ -61,6 +66,40 @@ inline std::u16string LooseUtf16(const std::uint8_t* s, std::size_t n) {
   return out;
 }
 
+// Length of the longest well-formed UTF-8 prefix of `s`, from the table of
+// well-formed byte sequences: no overlongs, no surrogates, nothing past
+// U+10FFFF. A sequence cut short counts as ill-formed at its first byte.
+inline std::size_t ValidUtf8Prefix(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
+    std::size_t more;
+    if (b <= 0x7F) {
+      more = 0;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      more = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      more = 2;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      more = 3;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      return i;
+    }
+    for (std::size_t k = 1; k <= more; ++k) {
+      if (i + k >= s.size()) return i;
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if (c < (k == 1 ? lo : 0x80u) || c > (k == 1 ? hi : 0xBFu)) return i;
+    }
+    i += 1 + more;
+  }
+  return i;
+}
+
 // Lines as the loader and the annotation must split them, written out
 // step by step rather than shared with the code under test.
 inline std::vector<std::u16string> SplitLines(std::u16string_view text) {
@@ -83,7 +122,8 @@ inline std::vector<std::u16string> SplitFields(std::u16string_view row) {
   std::size_t pos = 0;
   for (;;) {
     const std::size_t tab = row.find(u'\t', pos);
-    fields.emplace_back(row.substr(pos, tab == row.npos ? row.npos : tab - pos));
+    fields.emplace_back(
+        row.substr(pos, tab == row.npos ? row.npos : tab - pos));
     if (tab == row.npos) return fields;
     pos = tab + 1;
   }
@@ -108,14 +148,15 @@ inline std::u16string RowGroup(std::u16string_view row) {
 }
 
 // The lookup as a scan of every row: the last row whose key matches wins;
-// `row` is untouched on a miss.
+// `row` is untouched on a miss. `rowKeys` holds RowKey() of each row.
 inline bool ScanForRow(const std::vector<std::u16string>& rows,
+                       const std::vector<std::u16string>& rowKeys,
                        std::u16string_view key, std::u16string& row) {
   const std::u16string search = Without(key, u"\u201C\u201D ");
   bool found = false;
-  for (const std::u16string& r : rows) {
-    if (RowKey(r) == search) {
-      row = r;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rowKeys[i] == search) {
+      row = rows[i];
       found = true;
     }
   }

@@ -1,0 +1,103 @@
+// The main window: input box, "查询", result box with its touch-up tools
+// and vowel palette, the web links, and the About page.
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <string_view>
+
+class AnnotationRun;
+class QCloseEvent;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class PasteEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+
+namespace lanterwick {
+class DBList;
+}
+
+// Product identifier (goes into the web links) and program title (goes
+// into the captions); empty until the window has been created.
+extern QString SoftID;
+extern QString SoftName;
+
+// Site roots of the two web links; SoftID and the version text follow.
+inline const QString SoftUpdateURL = QStringLiteral("https://ombrelin.example/?v=");
+inline const QString MoreQueryURL = QStringLiteral("https://lookup.ombrelin.example/?v=");
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Whether an annotation is still being written into the result box.
+  bool IsAnnotating() const { return run_ != nullptr; }
+
+ signals:
+  // The result box holds the complete annotation of the last "查询".
+  void AnnotationFinished();
+
+ public slots:
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button_SearchClick();
+  void ListBox1DblClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void FormCreate();
+  void FormDestroy();
+
+  void InsertResultPieces();
+  void StopRun();
+  void RemoveFromResult(std::u16string_view units);
+  void OpenLink(const QString& base);
+
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* StatusBar1Panel = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QLineEdit* Edit_SoftVer = nullptr;
+  QPushButton* Button2 = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabSheet1 = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  QPushButton* Button_Search = nullptr;
+  PasteEdit* Memo1 = nullptr;
+  QWidget* Panel1 = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QPlainTextEdit* Memo_Info = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  QWidget* Panel2 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QPushButton* Button5 = nullptr;
+  QPushButton* Button6 = nullptr;
+  QWidget* TabSheet2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QPushButton* Button4 = nullptr;
+
+  const lanterwick::DBList* DBList = nullptr;
+
+  std::unique_ptr<AnnotationRun> run_;
+  QTimer insertTimer_;    // inserts the next pieces on the next loop turn
+  QTimer progressDelay_;  // shows the progress bar once a run lasts
+};

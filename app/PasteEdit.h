@@ -1,0 +1,37 @@
+// A plain-text edit that pastes a large text over several turns of the
+// event loop instead of in one long insertion, so that the window keeps
+// responding. The paste still undoes as one step.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <QTextCursor>
+#include <QTimer>
+
+class PasteEdit : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit PasteEdit(QWidget* parent = nullptr);
+
+  // Inserts whatever is left of a paste still under way, at once.
+  void FinishPaste();
+  bool IsPasting() const { return !pending_.isEmpty(); }
+
+  // Pastes up to this many UTF-16 units go in at once.
+  static constexpr qsizetype kPieceUnits = qsizetype{1} << 16;
+
+ signals:
+  void PasteFinished();
+
+ protected:
+  void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  void InsertNextPieces(int budgetMs);
+
+  QString pending_;
+  qsizetype pendingAt_ = 0;
+  QTextCursor cursor_;
+  QTimer timer_;
+};

@@ -1,0 +1,29 @@
+// Lanterwick: annotates Chinese text with pinyin.
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdlib>
+#include <exception>
+
+#include "AppIcon.h"
+#include "Form1.h"
+#include "Style.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Lanterwick"));
+  QApplication::setDesktopFileName(QStringLiteral("lanterwick"));
+  QApplication::setWindowIcon(AppIcon());
+  ApplyStyle(app, QStringLiteral("Luna"));
+
+  try {
+    TForm1 form;
+    form.show();
+    return app.exec();
+  } catch (const std::exception& e) {
+    // Only a broken build gets here (the table is checked when it is built).
+    QMessageBox::critical(nullptr, QApplication::applicationName(),
+                          QString::fromUtf8(e.what()));
+    return EXIT_FAILURE;
+  }
+}

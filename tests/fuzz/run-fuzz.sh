@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (in build-fuzz/) and runs each one
+# from its seeds, printing executions per second.
+#
+#   bash tests/fuzz/run-fuzz.sh --short          about 20 s per target
+#   bash tests/fuzz/run-fuzz.sh --long SECONDS   SECONDS per target
+#
+# The corpus a run grows goes to a temporary directory; seeds/ holds only
+# hand-written inputs. An input that fails a check or trips a sanitizer is
+# saved as build-fuzz/findings/<target>-crash-*; replay it with
+#   build-fuzz/tests/fuzz/fuzz_<target> FILE
+# FUZZ_BUILD_DIR names another build directory.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+usage() {
+  echo "usage: $0 --short | --long SECONDS" >&2
+  exit 2
+}
+case "${1:-}" in
+  --short) seconds=20 ;;
+  --long) [[ "${2:-}" =~ ^[0-9]+$ ]] || usage; seconds=$2 ;;
+  *) usage ;;
+esac
+
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DLANTERWICK_BUILD_FUZZ=ON -DLANTERWICK_BUILD_APP=OFF >/dev/null
+targets=(table annotate utf8annotator)
+cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$build/findings"
+status=0
+for t in "${targets[@]}"; do
+  mkdir -p "$work/$t"
+  log="$work/$t.log"
+  # Seeds are read, new inputs written to the first (temporary) directory.
+  if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+     "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 \
+       -dict=tests/fuzz/fuzz.dict -print_final_stats=1 \
+       -artifact_prefix="$build/findings/$t-" \
+       "$work/$t" "tests/fuzz/seeds/$t" >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+    printf '%-14s %10s runs in %ss, %7s exec/s, corpus %s inputs\n' \
+      "$t" "$runs" "$seconds" "$rate" "$(ls "$work/$t" | wc -l)"
+  else
+    echo "fuzz_$t FAILED; its log ends:" >&2
+    tail -n 40 "$log" >&2
+    status=1
+  fi
+done
+exit "$status"
