@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   unicode-data           # Unihan, to check the generated table
   fonts-noto-cjk         # a CJK font for the window
+  xvfb xauth             # a virtual display, for machines without one
   clang libclang-rt-14-dev  # fuzzing
 )
 
