@@ -25,7 +25,7 @@ esac
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_COMPILER=clang++ \
   -DLANTERWICK_BUILD_FUZZ=ON -DLANTERWICK_BUILD_APP=OFF >/dev/null
 targets=(table annotate utf8annotator)
 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
