@@ -21,6 +21,22 @@ long SingleCodePoint(std::u16string_view key) {
   return -1;
 }
 
+// `text` without any of `units`, which hold the quotation mark. The usual
+// field, wrapped in quotation marks and free of units inside, comes back as
+// a view of `text`: loading copies nothing for it.
+std::u16string_view StripUnits(std::u16string_view text,
+                               std::u16string_view units,
+                               std::u16string& buffer) {
+  std::u16string_view inner = text;
+  if (inner.size() >= 2 && inner.front() == kQuote && inner.back() == kQuote)
+    inner = inner.substr(1, inner.size() - 2);
+  if (inner.find_first_of(units) == std::u16string_view::npos) return inner;
+  buffer.clear();
+  for (char16_t u : text)
+    if (units.find(u) == std::u16string_view::npos) buffer.push_back(u);
+  return buffer;
+}
+
 std::u16string SearchKey(std::u16string_view key) {
   std::u16string out;
   out.reserve(key.size());
@@ -69,6 +85,7 @@ void DBList::IndexRow(std::size_t i) {
 
   // Field 3 lies between the second and the third TAB; a row with fewer
   // than two TABs has none and shows the empty group.
+  std::u16string buffer;
   groupText_.push_back(u'(');
   const std::size_t tab1 = row.find(kTab);
   const std::size_t tab2 =
@@ -77,24 +94,20 @@ void DBList::IndexRow(std::size_t i) {
     const std::size_t tab3 = row.find(kTab, tab2 + 1);
     const std::u16string_view field3 = row.substr(
         tab2 + 1, tab3 == std::u16string_view::npos ? tab3 : tab3 - tab2 - 1);
-    for (char16_t u : field3)
-      if (u != kQuote) groupText_.push_back(u);
+    groupText_.append(StripUnits(field3, u"\"", buffer));
   }
   groupText_.push_back(u')');
   groupStart_.push_back(static_cast<std::uint32_t>(groupText_.size()));
 
-  const std::u16string_view field1 = row.substr(0, tab1);
-  std::u16string key;
-  key.reserve(field1.size());
-  for (char16_t u : field1)
-    if (u != kQuote && u != kSpace) key.push_back(u);
+  const std::u16string_view key =
+      StripUnits(row.substr(0, tab1), u"\" ", buffer);
 
   // Later rows overwrite earlier ones: the last match wins.
   const long cp = SingleCodePoint(key);
   if (cp >= 0)
     SetSingleKey(static_cast<char32_t>(cp), id);
   else
-    otherKeys_[key] = id;
+    otherKeys_[std::u16string(key)] = id;
 }
 
 void DBList::SetSingleKey(char32_t cp, std::uint32_t id) {

@@ -89,10 +89,11 @@ class DBList {
 };
 
 // The table carried in the program (dictionary/chartable.txt, embedded at
-// build time), as UTF-8.
+// build time, which also checks it is valid UTF-8), as UTF-8 and as UTF-16.
 std::string_view CarriedTableUtf8();
+std::u16string_view CarriedTableUtf16();
 
-// Loads the carried table. Decodes once; the result lives for the process.
+// The carried table, loaded on first use; it lives for the process.
 const DBList& CarriedTable();
 
 }  // namespace lanterwick

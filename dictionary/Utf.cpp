@@ -3,32 +3,36 @@
 namespace lanterwick {
 
 bool Utf8ToUtf16(std::string_view in, std::u16string& out, Utf8Error* error) {
-  out.clear();
-  out.reserve(in.size());
+  // Never more units than bytes; write through a pointer and trim after.
+  out.resize(in.size());
+  char16_t* dst = out.data();
   const auto* s = reinterpret_cast<const unsigned char*>(in.data());
   const std::size_t n = in.size();
   std::size_t i = 0;
+  bool ok = true;
   while (i < n) {
     if (s[i] < 0x80) {
-      out.push_back(s[i++]);
+      *dst++ = s[i++];
       continue;
     }
     char32_t cp;
     const int len = DecodeUtf8(s + i, n - i, cp);
     if (len <= 0) {
       if (error) error->offset = i;
-      return false;
+      ok = false;
+      break;
     }
     if (cp < 0x10000) {
-      out.push_back(static_cast<char16_t>(cp));
+      *dst++ = static_cast<char16_t>(cp);
     } else {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      *dst++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *dst++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     }
     i += static_cast<std::size_t>(len);
   }
-  return true;
+  out.resize(static_cast<std::size_t>(dst - out.data()));
+  return ok;
 }
 
 std::string Utf16ToUtf8(std::u16string_view in) {
