@@ -171,57 +171,14 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
   const char* groups = groups_.data();
   const std::uint32_t* gstart = groupStart_.data();
 
-  Status roomStatus = Status::kOk;  // why an emit failed
-  auto emitGroup = [&](std::uint32_t id) -> bool {
-    const std::size_t len = gstart[id + 1] - gstart[id];
-    if (outUsed_ + len + kStride > kOutSize &&
-        (roomStatus = MakeRoom()) != Status::kOk)
-      return false;
-    char* dst = out_.get() + outUsed_;
-    if (len <= kStride)
-      std::memcpy(dst, groups + gstart[id], kStride);
-    else
-      std::memcpy(dst, groups + gstart[id], len);
-    outUsed_ += len;
-    return true;
-  };
   auto offsetOf = [&](const unsigned char* q) {
     return consumed_ + static_cast<std::uint64_t>(q - begin);
   };
 
-  if (pendingCr_ && p < end) {
-    pendingCr_ = false;
-    if (*p == '\n') ++p;
-  }
-
-  // Complete a sequence cut by the previous chunk's end.
-  while (carryLen_ > 0 && p < end) {
-    carry_[carryLen_++] = *p++;
-    char32_t cp;
-    const int len = DecodeUtf8(carry_, carryLen_, cp);
-    if (len == 0) return Fail(Status::kInvalidUtf8, offsetOf(p) - carryLen_);
-    if (len < 0) continue;
-    const bool bom = atStart_ && cp == 0xFEFF;
-    atStart_ = false;
-    if (!bom) {
-      if (!emitGroup(table_.GroupIdOf(cp))) return Fail(roomStatus, 0);
-      if (Status s =
-              AppendEcho(reinterpret_cast<const char*>(carry_), carryLen_);
-          s != Status::kOk)
-        return Fail(s, 0);
-    }
-    carryLen_ = 0;
-  }
-
-  // A mark split from its chunk falls to the carry path above.
-  if (atStart_ && p < end && (*p != 0xEF || end - p >= 3)) {
-    if (end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) p += 3;
-    atStart_ = false;
-  }
-
   // The hot loop keeps its state in locals: stores through `dst` may alias
   // any member, which would otherwise be reloaded for every character.
   const std::uint32_t* bmp = table_.BmpGroupIds();
+  Status roomStatus = Status::kOk;  // why an emit failed
   char* const outBase = out_.get();
   char* dst = outBase + outUsed_;
   char* const dstLimit = outBase + kOutSize;
@@ -239,6 +196,36 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
     dst += len;
     return true;
   };
+
+  if (pendingCr_ && p < end) {
+    pendingCr_ = false;
+    if (*p == '\n') ++p;
+  }
+
+  // Complete a sequence cut by the previous chunk's end.
+  while (carryLen_ > 0 && p < end) {
+    carry_[carryLen_++] = *p++;
+    char32_t cp;
+    const int len = DecodeUtf8(carry_, carryLen_, cp);
+    if (len == 0) return Fail(Status::kInvalidUtf8, offsetOf(p) - carryLen_);
+    if (len < 0) continue;
+    const bool bom = atStart_ && cp == 0xFEFF;
+    atStart_ = false;
+    if (!bom) {
+      if (!emit(table_.GroupIdOf(cp))) return Fail(roomStatus, 0);
+      if (Status s =
+              AppendEcho(reinterpret_cast<const char*>(carry_), carryLen_);
+          s != Status::kOk)
+        return Fail(s, 0);
+    }
+    carryLen_ = 0;
+  }
+
+  // A mark split from its chunk falls to the carry path above.
+  if (atStart_ && p < end && (*p != 0xEF || end - p >= 3)) {
+    if (end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) p += 3;
+    atStart_ = false;
+  }
 
   const unsigned char* lineStart = p;
   while (p < end) {
