@@ -24,6 +24,7 @@
 #include <QUrl>
 
 #include <string>
+#include <utility>
 
 #include "AnnotationRun.h"
 #include "DockLayout.h"
@@ -106,8 +107,13 @@ TForm1::TForm1(QWidget* parent)
   progressDelay_.setSingleShot(true);
   progressDelay_.setInterval(kProgressDelayMs);
   connect(&progressDelay_, &QTimer::timeout, this, [this] {
-    if (run_) ProgressBar1->show();
+    if (IsAnnotating()) ProgressBar1->show();
   });
+  readTimer_.setSingleShot(true);
+  readTimer_.setInterval(0);
+  connect(&readTimer_, &QTimer::timeout, this, &TForm1::ReadInputPieces);
+  connect(Memo1->document(), &QTextDocument::contentsChange, this,
+          [this] { inputChanged_ = readingInput_; });
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = geometry();
@@ -289,13 +295,53 @@ void TForm1::Button_SearchClick() {
   // take back part of the run.
   result->setUndoRedoEnabled(false);
   Memo_Info->clear();
-  run_ = std::make_unique<AnnotationRun>(
-      *DBList, Memo1->document()->toRawText(), [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { insertTimer_.start(); }, Qt::QueuedConnection);
-      });
   ProgressBar1->setValue(0);
   progressDelay_.start();
+
+  QTextDocument* input = Memo1->document();
+  if (input->characterCount() <= kReadAtOnceUnits) {
+    StartRun(input->toRawText());
+    return;
+  }
+  // Taking a large input in one piece stalls the window (a third of a
+  // second at 50 MB), so it is read a block at a time, held still meanwhile
+  // so that the run sees it exactly as it stood at the click.
+  readingInput_ = true;
+  Memo1->setReadOnly(true);
+  inputSnapshot_.clear();
+  inputSnapshot_.reserve(input->characterCount());
+  nextInputBlock_ = input->firstBlock();
+  readTimer_.start();
+}
+
+void TForm1::ReadInputPieces() {
+  if (inputChanged_) {
+    // Blocks read so far may be gone; take the input as it now stands.
+    inputChanged_ = false;
+    inputSnapshot_.clear();
+    nextInputBlock_ = Memo1->document()->firstBlock();
+  }
+  QElapsedTimer clock;
+  clock.start();
+  for (int blocks = 1; nextInputBlock_.isValid(); ++blocks) {
+    inputSnapshot_ += nextInputBlock_.text();
+    nextInputBlock_ = nextInputBlock_.next();
+    if (nextInputBlock_.isValid()) inputSnapshot_ += QLatin1Char('\n');
+    if (blocks % 256 == 0 && clock.elapsed() >= kInsertBudgetMs) {
+      readTimer_.start();
+      return;
+    }
+  }
+  readingInput_ = false;
+  Memo1->setReadOnly(false);
+  StartRun(std::exchange(inputSnapshot_, QString()));
+}
+
+void TForm1::StartRun(QString input) {
+  run_ = std::make_unique<AnnotationRun>(*DBList, std::move(input), [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { insertTimer_.start(); }, Qt::QueuedConnection);
+  });
 }
 
 void TForm1::InsertResultPieces() {
@@ -330,12 +376,19 @@ void TForm1::InsertResultPieces() {
 }
 
 void TForm1::StopRun() {
-  if (!run_) return;
-  run_.reset();
+  if (readingInput_) {
+    readTimer_.stop();
+    readingInput_ = false;
+    nextInputBlock_ = QTextBlock();
+    inputSnapshot_.clear();
+    Memo1->setReadOnly(false);
+  }
   insertTimer_.stop();
   progressDelay_.stop();
   ProgressBar1->hide();
-  Memo_Info->document()->setUndoRedoEnabled(true);
+  run_.reset();
+  if (!Memo_Info->document()->isUndoRedoEnabled())
+    Memo_Info->document()->setUndoRedoEnabled(true);
 }
 
 void TForm1::RemoveFromResult(std::u16string_view units) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextBlock>
 #include <QTimer>
 #include <QWidget>
 
@@ -42,8 +43,12 @@ class TForm1 : public QWidget {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // Whether an annotation is still being written into the result box.
-  bool IsAnnotating() const { return run_ != nullptr; }
+  // Whether an annotation is still being read or written into the result box.
+  bool IsAnnotating() const { return run_ != nullptr || readingInput_; }
+
+  // Inputs up to this many units are read in one go; larger ones a block at
+  // a time over several turns of the event loop.
+  static constexpr int kReadAtOnceUnits = 1 << 20;
 
  signals:
   // The result box holds the complete annotation of the last "查询".
@@ -67,6 +72,8 @@ class TForm1 : public QWidget {
   void FormCreate();
   void FormDestroy();
 
+  void ReadInputPieces();
+  void StartRun(QString input);
   void InsertResultPieces();
   void StopRun();
   void RemoveFromResult(std::u16string_view units);
@@ -97,6 +104,11 @@ class TForm1 : public QWidget {
 
   const lanterwick::DBList* DBList = nullptr;
 
+  bool readingInput_ = false;
+  bool inputChanged_ = false;  // by a program: the user cannot while reading
+  QTextBlock nextInputBlock_;
+  QString inputSnapshot_;
+  QTimer readTimer_;      // reads the next input blocks on the next loop turn
   std::unique_ptr<AnnotationRun> run_;
   QTimer insertTimer_;    // inserts the next pieces on the next loop turn
   QTimer progressDelay_;  // shows the progress bar once a run lasts

@@ -52,6 +52,8 @@ class SearchTest : public QObject {
   void runningTwiceGivesTheSameResult();
   void largeInputArrivesInPiecesAndComplete();
   void secondClickSupersedesTheFirst();
+  void largeInputIsReadInPiecesAndHeldStill();
+  void inputReplacedWhileBeingReadIsReadAnew();
   void inputEditedDuringRunDoesNotChangeIt();
   void toolsDuringRunLeaveTheRestIntact();
   void progressBarOnlyWhileALongRunLasts();
@@ -168,6 +170,46 @@ void SearchTest::secondClickSupersedesTheFirst() {
   // Let any output of the first run still under way arrive.
   QTest::qWait(200);
   QCOMPARE(MemoText(Result(form)), CoreAnnotation(second));
+}
+
+void SearchTest::largeInputIsReadInPiecesAndHeldStill() {
+  TForm1 form;
+  form.show();
+  const QString text = ChineseLines(TForm1::kReadAtOnceUnits + 200000);
+  Input(form)->setPlainText(text);
+  ClickSearch(form);
+  // Still reading: the input takes no typing until it has been read.
+  QVERIFY(form.IsAnnotating());
+  QVERIFY(Input(form)->isReadOnly());
+  QTest::keyClicks(Input(form), QStringLiteral("xyz"));
+  QVERIFY(WaitForResult(form));
+  QVERIFY(!Input(form)->isReadOnly());
+  QCOMPARE(MemoText(Input(form)), text);
+  QCOMPARE(MemoText(Result(form)), CoreAnnotation(text));
+}
+
+void SearchTest::inputReplacedWhileBeingReadIsReadAnew() {
+  TForm1 form;
+  form.show();
+  Input(form)->setPlainText(ChineseLines(TForm1::kReadAtOnceUnits * 4));
+  ClickSearch(form);
+  // Let part of the large input be read, then replace it under the reader.
+  QCoreApplication::processEvents();
+  QVERIFY(Input(form)->isReadOnly());
+  const QString second = QStringLiteral("和\n\n长𬌗\n");
+  Input(form)->setPlainText(second);
+  QVERIFY(WaitForResult(form));
+  QCOMPARE(MemoText(Result(form)), CoreAnnotation(second));
+  // A click while reading starts over on the input as it stands.
+  Input(form)->setPlainText(ChineseLines(TForm1::kReadAtOnceUnits + 200000));
+  ClickSearch(form);
+  QVERIFY(form.IsAnnotating());
+  Input(form)->setPlainText(second + second);
+  ClickSearch(form);
+  QVERIFY(WaitForResult(form));
+  QTest::qWait(100);
+  QCOMPARE(MemoText(Result(form)), CoreAnnotation(second + second));
+  QVERIFY(!Input(form)->isReadOnly());
 }
 
 void SearchTest::inputEditedDuringRunDoesNotChangeIt() {
