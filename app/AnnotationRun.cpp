@@ -18,9 +18,7 @@ AnnotationRun::AnnotationRun(const lanterwick::DBList& table, QString input,
 
 AnnotationRun::~AnnotationRun() {
   stop_.store(true);
-  {
-    std::lock_guard lock(mutex_);
-  }
+  { std::lock_guard lock(mutex_); }
   room_.notify_all();
   worker_.join();
 }
@@ -46,9 +44,8 @@ void AnnotationRun::Push(QString text, qsizetype inputDone) {
   bool wasEmpty;
   {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] {
-      return stop_.load() || pendingUnits_ < kMaxPending;
-    });
+    room_.wait(lock,
+               [this] { return stop_.load() || pendingUnits_ < kMaxPending; });
     if (stop_.load()) return;
     wasEmpty = pieces_.empty();
     pendingUnits_ += text.size();
@@ -82,14 +79,14 @@ void AnnotationRun::Work() {
     }
     if (pos == start) break;
     out.clear();
-    if (!lanterwick::AnnotateText(table_, text.substr(start, pos - start),
-                                  out, options))
+    if (!lanterwick::AnnotateText(table_, text.substr(start, pos - start), out,
+                                  options))
       break;
     // Cut long output into pieces, never between the halves of a pair.
     std::size_t at = 0;
     while (at < out.size() && !stop_.load(std::memory_order_relaxed)) {
-      std::size_t n = std::min(out.size() - at,
-                               static_cast<std::size_t>(kPieceUnits));
+      std::size_t n =
+          std::min(out.size() - at, static_cast<std::size_t>(kPieceUnits));
       if (at + n < out.size() && QChar::isHighSurrogate(out[at + n - 1])) --n;
       const bool last = at + n == out.size();
       const qsizetype done = static_cast<qsizetype>(

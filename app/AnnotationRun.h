@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QString>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>

@@ -41,7 +41,8 @@ QImage DrawAppIcon(int size) {
   if (!tiny) {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(0x8c, 0x1a, 0x14, 150), 5));
-    for (qreal w : {48.0, 100.0}) p.drawEllipse(QRectF(128 - w / 2, 74, w, 124));
+    for (qreal w : {48.0, 100.0})
+      p.drawEllipse(QRectF(128 - w / 2, 74, w, 124));
   }
 
   // Gold caps top and bottom.

@@ -48,8 +48,8 @@ void DockLayout::setGeometry(const QRect& rect) {
   QRect rest = rect.marginsRemoved(contentsMargins());
   // Edges are served in a fixed order, whatever order the docks were
   // added in: top, bottom, left, right, then the client.
-  for (Align pass : {Align::Top, Align::Bottom, Align::Left, Align::Right,
-                     Align::Client}) {
+  for (Align pass :
+       {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client}) {
     for (const Dock& d : docks_) {
       if (d.side != pass || d.item->isEmpty()) continue;
       QRect r = rest;

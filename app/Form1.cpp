@@ -22,7 +22,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
-
 #include <string>
 #include <utility>
 
@@ -48,12 +47,11 @@ QFont WindowFont(int pixels) {
   QFont font;
   // The first family is the one the layout was made for; the others are
   // CJK fonts commonly installed on Linux.
-  font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
-                    QStringLiteral("Noto Sans CJK SC"),
-                    QStringLiteral("Source Han Sans SC"),
-                    QStringLiteral("WenQuanYi Micro Hei"),
-                    QStringLiteral("Noto Sans SC"),
-                    QStringLiteral("Droid Sans Fallback")});
+  font.setFamilies(
+      {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
+       QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+       QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans SC"),
+       QStringLiteral("Droid Sans Fallback")});
   font.setPixelSize(pixels);
   return font;
 }
@@ -148,7 +146,8 @@ void TForm1::CreateControls() {
   StatusBar1->addPermanentWidget(ProgressBar1);
   ProgressBar1->hide();
 
-  Button1 = MakeButton(this, "Button1", QStringLiteral("退出"), {692, 458, 75, 25});
+  Button1 =
+      MakeButton(this, "Button1", QStringLiteral("退出"), {692, 458, 75, 25});
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
   Edit_SoftVer = new QLineEdit(QStringLiteral("1.01"), this);
@@ -156,7 +155,8 @@ void TForm1::CreateControls() {
   Edit_SoftVer->setGeometry(8, 454, 121, 27);
   Edit_SoftVer->hide();
 
-  Button2 = MakeButton(this, "Button2", QStringLiteral("软件更新"), {602, 458, 75, 25});
+  Button2 = MakeButton(this, "Button2", QStringLiteral("软件更新"),
+                       {602, 458, 75, 25});
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
 
   PageControl1 = new QTabWidget(this);
@@ -169,7 +169,8 @@ void TForm1::CreateControls() {
   PageControl1->addTab(TabSheet1, QString());
   auto* sheetDock = new DockLayout(TabSheet1, {});
 
-  GroupBox2 = new QGroupBox(QStringLiteral("目前暂时文本框只能是汉字"), TabSheet1);
+  GroupBox2 =
+      new QGroupBox(QStringLiteral("目前暂时文本框只能是汉字"), TabSheet1);
   GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
   auto* inputDock = new DockLayout(GroupBox2, {2, 21, 2, 2});
   Button_Search = MakeButton(GroupBox2, "Button_Search", QStringLiteral("查询"),
@@ -188,10 +189,10 @@ void TForm1::CreateControls() {
   Panel1 = new QWidget(TabSheet1);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   auto* panelDock = new DockLayout(Panel1, {1, 1, 1, 1});
-  GroupBox1 = new QGroupBox(
-      QStringLiteral("结果") + QString(132, QLatin1Char(' ')) +
-          QStringLiteral("左侧选中要替换字符双击即可修正"),
-      Panel1);
+  GroupBox1 =
+      new QGroupBox(QStringLiteral("结果") + QString(132, QLatin1Char(' ')) +
+                        QStringLiteral("左侧选中要替换字符双击即可修正"),
+                    Panel1);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
   panelDock->AddDocked(GroupBox1, Align::Client);
   auto* resultDock = new DockLayout(GroupBox1, {2, 21, 2, 2});
@@ -216,11 +217,14 @@ void TForm1::CreateControls() {
 
   Panel2 = new QWidget(TabSheet1);
   Panel2->setObjectName(QStringLiteral("Panel2"));
-  Button3 = MakeButton(Panel2, "Button3", QStringLiteral("清理括号"), {18, 6, 75, 25});
+  Button3 = MakeButton(Panel2, "Button3", QStringLiteral("清理括号"),
+                       {18, 6, 75, 25});
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-  Button5 = MakeButton(Panel2, "Button5", QStringLiteral("复制"), {205, 6, 75, 25});
+  Button5 =
+      MakeButton(Panel2, "Button5", QStringLiteral("复制"), {205, 6, 75, 25});
   connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-  Button6 = MakeButton(Panel2, "Button6", QStringLiteral("清理逗号"), {112, 6, 75, 25});
+  Button6 = MakeButton(Panel2, "Button6", QStringLiteral("清理逗号"),
+                       {112, 6, 75, 25});
   connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
 
   sheetDock->AddDocked(GroupBox2, Align::Top, 177);
@@ -237,7 +241,8 @@ void TForm1::CreateControls() {
   Label1->setWordWrap(true);
   PageControl1->setCurrentIndex(0);
 
-  Button4 = MakeButton(this, "Button4", QStringLiteral("更多查询"), {512, 458, 75, 25});
+  Button4 = MakeButton(this, "Button4", QStringLiteral("更多查询"),
+                       {512, 458, 75, 25});
   connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
 
   // Under an application style sheet, controls inside the tab widget's
@@ -245,17 +250,18 @@ void TForm1::CreateControls() {
   // that has none of its own.
   const QList<QWidget*> controls = findChildren<QWidget*>();
   for (QWidget* control : controls) {
-    if (!control->objectName().isEmpty() && !control->testAttribute(Qt::WA_SetFont) &&
-        control != StatusBar1 && !StatusBar1->isAncestorOf(control))
+    if (!control->objectName().isEmpty() &&
+        !control->testAttribute(Qt::WA_SetFont) && control != StatusBar1 &&
+        !StatusBar1->isAncestorOf(control))
       control->setFont(font());
   }
   PageControl1->tabBar()->setFont(font());
 
   // Focus order of the layout: the window's own controls, then each
   // container's children in place of the container.
-  QWidget* order[] = {Button1, Edit_SoftVer, Button2,  PageControl1,
-                      Button_Search, Memo1, Memo_Info, ListBox1,
-                      Button3, Button5, Button6, Button4};
+  QWidget* order[] = {Button1,       Edit_SoftVer, Button2,   PageControl1,
+                      Button_Search, Memo1,        Memo_Info, ListBox1,
+                      Button3,       Button5,      Button6,   Button4};
   for (std::size_t i = 1; i < std::size(order); ++i)
     setTabOrder(order[i - 1], order[i]);
 }
@@ -266,8 +272,8 @@ void TForm1::FormCreate() {
   setWindowTitle(SoftName + Edit_SoftVer->text());
   PageControl1->setTabText(0, SoftName);
   DBList = &lanterwick::CarriedTable();
-  StatusBar1Panel->setText(QStringLiteral("当前数据库版本:") + Edit_SoftVer->text() +
-                           QLatin1Char('.') +
+  StatusBar1Panel->setText(QStringLiteral("当前数据库版本:") +
+                           Edit_SoftVer->text() + QLatin1Char('.') +
                            QString::number(DBList->Count()));
 }
 

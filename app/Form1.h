@@ -6,7 +6,6 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QWidget>
-
 #include <memory>
 #include <string_view>
 
@@ -33,8 +32,10 @@ extern QString SoftID;
 extern QString SoftName;
 
 // Site roots of the two web links; SoftID and the version text follow.
-inline const QString SoftUpdateURL = QStringLiteral("https://ombrelin.example/?v=");
-inline const QString MoreQueryURL = QStringLiteral("https://lookup.ombrelin.example/?v=");
+inline const QString SoftUpdateURL =
+    QStringLiteral("https://ombrelin.example/?v=");
+inline const QString MoreQueryURL =
+    QStringLiteral("https://lookup.ombrelin.example/?v=");
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -108,7 +109,7 @@ class TForm1 : public QWidget {
   bool inputChanged_ = false;  // by a program: the user cannot while reading
   QTextBlock nextInputBlock_;
   QString inputSnapshot_;
-  QTimer readTimer_;      // reads the next input blocks on the next loop turn
+  QTimer readTimer_;  // reads the next input blocks on the next loop turn
   std::unique_ptr<AnnotationRun> run_;
   QTimer insertTimer_;    // inserts the next pieces on the next loop turn
   QTimer progressDelay_;  // shows the progress bar once a run lasts

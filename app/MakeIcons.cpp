@@ -1,7 +1,6 @@
 // Build tool: writes the program's icon as lanterwick-<size>.png for every
 // carried size into the directory given as the only argument.
 #include <QDir>
-
 #include <cstdio>
 
 #include "AppIcon.h"
@@ -13,7 +12,8 @@ int main(int argc, char** argv) {
   }
   const QDir dir(QString::fromLocal8Bit(argv[1]));
   for (int size : kIconSizes) {
-    const QString path = dir.filePath(QStringLiteral("lanterwick-%1.png").arg(size));
+    const QString path =
+        dir.filePath(QStringLiteral("lanterwick-%1.png").arg(size));
     if (!DrawAppIcon(size).save(path, "PNG")) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
       return 1;

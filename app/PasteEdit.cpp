@@ -24,7 +24,8 @@ qsizetype PieceLength(const QString& text, qsizetype at, qsizetype limit) {
 PasteEdit::PasteEdit(QWidget* parent) : QPlainTextEdit(parent) {
   timer_.setSingleShot(true);
   timer_.setInterval(0);
-  connect(&timer_, &QTimer::timeout, this, [this] { InsertNextPieces(kBudgetMs); });
+  connect(&timer_, &QTimer::timeout, this,
+          [this] { InsertNextPieces(kBudgetMs); });
 }
 
 void PasteEdit::insertFromMimeData(const QMimeData* source) {

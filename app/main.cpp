@@ -1,7 +1,6 @@
 // Lanterwick: annotates Chinese text with pinyin.
 #include <QApplication>
 #include <QMessageBox>
-
 #include <cstdlib>
 #include <exception>
 

@@ -17,7 +17,8 @@ namespace {
 template <typename Unit>
 void WriteArray(std::ostream& out, const std::string& type,
                 const std::string& name, const Unit* data, std::size_t size) {
-  out << "constexpr unsigned long long " << name << "Size = " << size << ";\n"
+  out << "constexpr unsigned long long " << name << "Size = " << size
+      << ";\n"
       // One extra zero keeps an empty input a valid array.
       << "alignas(16) constexpr " << type << " " << name << "[" << size + 1
       << "] = {\n";

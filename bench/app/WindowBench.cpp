@@ -6,6 +6,8 @@
 //
 // Runs on any Qt platform; use QT_QPA_PLATFORM=offscreen without a display.
 // The corpus (prose.txt) is read at run time and repeated to each size.
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -15,9 +17,6 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
-
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -77,7 +76,8 @@ void BenchStartup(const char* self) {
   for (int i = 0; i < 7; ++i) {
     QProcess child;
     const qint64 start = NowNs();
-    child.start(QString::fromLocal8Bit(self), {QStringLiteral("--startup-child")});
+    child.start(QString::fromLocal8Bit(self),
+                {QStringLiteral("--startup-child")});
     if (!child.waitForFinished(30000)) {
       std::printf("start-up: child did not finish\n");
       return;
@@ -86,9 +86,10 @@ void BenchStartup(const char* self) {
     ms.push_back(static_cast<double>(shown - start) / 1e6);
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("start-up to window shown: median %.1f ms, best %.1f ms, worst %.1f ms "
-              "(target 300 ms)\n",
-              ms[ms.size() / 2], ms.front(), ms.back());
+  std::printf(
+      "start-up to window shown: median %.1f ms, best %.1f ms, worst %.1f ms "
+      "(target 300 ms)\n",
+      ms[ms.size() / 2], ms.front(), ms.back());
 }
 
 // Measures the longest gap between ticks of a 10 ms timer.
@@ -134,7 +135,8 @@ double RunSearch(TForm1& form, double& stallMs) {
   auto* button = form.findChild<QPushButton*>(QStringLiteral("Button_Search"));
   StallMeter meter;
   QEventLoop loop;
-  QObject::connect(&form, &TForm1::AnnotationFinished, &loop, &QEventLoop::quit);
+  QObject::connect(&form, &TForm1::AnnotationFinished, &loop,
+                   &QEventLoop::quit);
   QElapsedTimer clock;
   meter.Start();
   QTimer::singleShot(0, &form, [&] {
@@ -179,10 +181,11 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--startup-child")
     return StartupChild(argc, argv);
 
-  const QString corpusDir = argc > 1 && argv[1][0] != 0 ? QString::fromLocal8Bit(argv[1])
-                                     : QStringLiteral(LANTERWICK_CORPUS_DIR);
-  const QString sizeList = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                    : QStringLiteral("1,10,50");
+  const QString corpusDir = argc > 1 && argv[1][0] != 0
+                                ? QString::fromLocal8Bit(argv[1])
+                                : QStringLiteral(LANTERWICK_CORPUS_DIR);
+  const QString sizeList =
+      argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("1,10,50");
 
   BenchStartup(argv[0]);
 
@@ -196,16 +199,18 @@ int main(int argc, char** argv) {
 
   double stall = 0;
   const double sampleMs = RunSearch(form, stall);
-  std::printf("sample (2 lines) annotated and shown: %.2f ms, longest stall %.1f ms\n",
-              sampleMs, stall);
+  std::printf(
+      "sample (2 lines) annotated and shown: %.2f ms, longest stall %.1f ms\n",
+      sampleMs, stall);
 
   for (const QString& size : sizeList.split(QLatin1Char(','))) {
     const qsizetype mb = size.toLongLong();
     const QString text = Corpus(corpusDir, mb << 20);
     if (text.isEmpty()) {
-      std::printf("%lld MB: corpus not found in %s; pass its directory as the "
-                  "first argument\n",
-                  static_cast<long long>(mb), qPrintable(corpusDir));
+      std::printf(
+          "%lld MB: corpus not found in %s; pass its directory as the "
+          "first argument\n",
+          static_cast<long long>(mb), qPrintable(corpusDir));
       continue;
     }
     // Pasted as a user does, over the whole input.
@@ -213,7 +218,8 @@ int main(int argc, char** argv) {
     QGuiApplication::clipboard()->setText(text);
     StallMeter pasteMeter;
     QEventLoop pasted;
-    QObject::connect(input, &PasteEdit::PasteFinished, &pasted, &QEventLoop::quit);
+    QObject::connect(input, &PasteEdit::PasteFinished, &pasted,
+                     &QEventLoop::quit);
     QElapsedTimer clock;
     pasteMeter.Start();
     QTimer::singleShot(0, input, [&] {
@@ -227,14 +233,16 @@ int main(int argc, char** argv) {
 
     const double runMs = RunSearch(form, stall);
     const bool complete = MemoText(result) == CoreAnnotation(text);
-    std::printf("%3lld MB (%lld chars): paste %.0f ms, longest stall %.1f ms; "
-                "annotated and shown %.0f ms (%.1f MB/s), longest stall %.1f ms, "
-                "result %s; peak RSS %.0f MB\n",
-                static_cast<long long>(mb), static_cast<long long>(text.size()),
-                pasteMs, pasteStall, runMs, static_cast<double>(mb) / (runMs / 1000.0), stall,
-                complete ? "complete" : "WRONG", PeakRssMb());
+    std::printf(
+        "%3lld MB (%lld chars): paste %.0f ms, longest stall %.1f ms; "
+        "annotated and shown %.0f ms (%.1f MB/s), longest stall %.1f ms, "
+        "result %s; peak RSS %.0f MB\n",
+        static_cast<long long>(mb), static_cast<long long>(text.size()),
+        pasteMs, pasteStall, runMs, static_cast<double>(mb) / (runMs / 1000.0),
+        stall, complete ? "complete" : "WRONG", PeakRssMb());
   }
-  std::printf("targets: window shown within 300 ms, 1 MB shown within 1 s, "
-              "no stall over 100 ms\n");
+  std::printf(
+      "targets: window shown within 300 ms, 1 MB shown within 1 s, "
+      "no stall over 100 ms\n");
   return 0;
 }

@@ -6,7 +6,6 @@
 #include <QTextDocument>
 #include <QWidget>
 #include <QtTest>
-
 #include <string>
 
 #include "annotation/Annotate.h"
@@ -31,10 +30,10 @@ inline QString CoreAnnotation(const QString& input) {
   std::u16string out;
   lanterwick::AnnotateOptions options;
   options.lineBreak = u"\n";
-  lanterwick::AnnotateText(lanterwick::CarriedTable(),
-                           std::u16string_view(
-                               reinterpret_cast<const char16_t*>(input.utf16()),
-                               static_cast<std::size_t>(input.size())),
-                           out, options);
+  lanterwick::AnnotateText(
+      lanterwick::CarriedTable(),
+      std::u16string_view(reinterpret_cast<const char16_t*>(input.utf16()),
+                          static_cast<std::size_t>(input.size())),
+      out, options);
   return QString::fromStdU16String(out);
 }

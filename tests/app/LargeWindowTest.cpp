@@ -70,9 +70,10 @@ void LargeWindowTest::fiftyMegabytePasteIsAnnotatedWhole() {
 
   ticks = 0;
   QSignalSpy finished(&form, &TForm1::AnnotationFinished);
-  QTest::mouseClick(Control<QPushButton>(form, "Button_Search"), Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(Control<QProgressBar>(form, "ProgressBar1")->isVisible(),
-                           10000);
+  QTest::mouseClick(Control<QPushButton>(form, "Button_Search"),
+                    Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      Control<QProgressBar>(form, "ProgressBar1")->isVisible(), 10000);
   QVERIFY(finished.count() > 0 || finished.wait(600000));
   QVERIFY(ticks > 10);
 

@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
-
 #include <memory>
 
 #include "AnnotationRun.h"
@@ -19,11 +18,16 @@
 
 namespace {
 
-QPlainTextEdit* Input(TForm1& form) { return Control<QPlainTextEdit>(form, "Memo1"); }
-QPlainTextEdit* Result(TForm1& form) { return Control<QPlainTextEdit>(form, "Memo_Info"); }
+QPlainTextEdit* Input(TForm1& form) {
+  return Control<QPlainTextEdit>(form, "Memo1");
+}
+QPlainTextEdit* Result(TForm1& form) {
+  return Control<QPlainTextEdit>(form, "Memo_Info");
+}
 
 void ClickSearch(TForm1& form) {
-  QTest::mouseClick(Control<QPushButton>(form, "Button_Search"), Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(form, "Button_Search"),
+                    Qt::LeftButton);
 }
 
 bool WaitForResult(TForm1& form) {
@@ -33,7 +37,8 @@ bool WaitForResult(TForm1& form) {
 
 // Lines that cycle through common characters, polyphones and punctuation.
 QString ChineseLines(qsizetype units) {
-  const QString line = QStringLiteral("中国的和了行长为重，还是“都”不得乐。𬌗分\n");
+  const QString line = QStringLiteral(
+      "中国的和了行长为重，还是“都”不得乐。𬌗分\n");
   QString text;
   text.reserve(units + line.size());
   while (text.size() < units) text += line;
@@ -86,19 +91,22 @@ void SearchTest::inputCases_data() {
   QTest::addColumn<QString>("input");
   QTest::addColumn<QString>("expected");
   // The readings of 中 as carried; the rest are spelled out.
-  const QString zhong = CoreAnnotation(QStringLiteral("中")).section(QLatin1Char('\n'), 0, 0);
+  const QString zhong =
+      CoreAnnotation(QStringLiteral("中")).section(QLatin1Char('\n'), 0, 0);
   QTest::newRow("empty") << QString() << QString();
   QTest::newRow("final line break gives no extra pair")
       << QStringLiteral("中\n") << zhong + QStringLiteral("\n中\n");
   QTest::newRow("empty line in the middle")
       << QStringLiteral("中\n\n中")
-      << zhong + QStringLiteral("\n中\n\n\n") + zhong + QStringLiteral("\n中\n");
-  QTest::newRow("only an empty line") << QStringLiteral("\n") << QStringLiteral("\n\n");
+      << zhong + QStringLiteral("\n中\n\n\n") + zhong +
+             QStringLiteral("\n中\n");
+  QTest::newRow("only an empty line")
+      << QStringLiteral("\n") << QStringLiteral("\n\n");
   // One group for the pair, not two for its halves.
-  QTest::newRow("beyond the BMP")
-      << QStringLiteral("𬌗中")
-      << CoreAnnotation(QStringLiteral("𬌗")).section(QLatin1Char('\n'), 0, 0) + zhong +
-             QStringLiteral("\n𬌗中\n");
+  QTest::newRow("beyond the BMP") << QStringLiteral("𬌗中")
+                                  << CoreAnnotation(QStringLiteral("𬌗"))
+                                             .section(QLatin1Char('\n'), 0, 0) +
+                                         zhong + QStringLiteral("\n𬌗中\n");
   QTest::newRow("unknown units give empty groups")
       << QStringLiteral("a，") << QStringLiteral("()()\na，\n");
   QTest::newRow("no-break space is kept")
@@ -117,7 +125,8 @@ void SearchTest::inputCases() {
   QCOMPARE(expected, CoreAnnotation(input));
   // A pair from the BMP check: the readings line must hold one group.
   if (input.startsWith(QStringLiteral("𬌗")))
-    QCOMPARE(expected.section(QLatin1Char('\n'), 0, 0).count(QLatin1Char('(')), 2);
+    QCOMPARE(expected.section(QLatin1Char('\n'), 0, 0).count(QLatin1Char('(')),
+             2);
 }
 
 void SearchTest::runningTwiceGivesTheSameResult() {
@@ -136,7 +145,8 @@ void SearchTest::largeInputArrivesInPiecesAndComplete() {
   // Many core calls and pieces; one line longer than a piece, with pairs
   // that a careless cut would split.
   QString input = ChineseLines(5 * AnnotationRun::kInputStep);
-  for (int i = 0; i < AnnotationRun::kPieceUnits; ++i) input += QStringLiteral("𬌗");
+  for (int i = 0; i < AnnotationRun::kPieceUnits; ++i)
+    input += QStringLiteral("𬌗");
   input += QStringLiteral("\n");
   input += ChineseLines(3 * AnnotationRun::kInputStep);
   Input(form)->setPlainText(input);
@@ -285,7 +295,8 @@ void SearchTest::closingDuringRunClosesPromptly() {
   QVERIFY(form->close());
   QVERIFY(!form->IsAnnotating());
   form.reset();
-  QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+  QVERIFY2(clock.elapsed() < 1000,
+           qPrintable(QString::number(clock.elapsed())));
   // Nothing queued for the closed window may run now.
   QTest::qWait(100);
 }
@@ -294,8 +305,9 @@ void SearchTest::largePasteGoesInPiecesAndUndoesAsOne_data() {
   QTest::addColumn<QString>("text");
   const qsizetype piece = PasteEdit::kPieceUnits;
   // A cut between CR and LF would make one line break two.
-  QTest::newRow("CR LF on the boundary")
-      << QString(piece - 1, QChar(u'中')) + QStringLiteral("\r\n") + ChineseLines(piece);
+  QTest::newRow("CR LF on the boundary") << QString(piece - 1, QChar(u'中')) +
+                                                QStringLiteral("\r\n") +
+                                                ChineseLines(piece);
   QTest::newRow("many pieces") << ChineseLines(10 * piece);
 }
 

@@ -15,8 +15,12 @@
 
 namespace {
 
-QPlainTextEdit* Result(TForm1& form) { return Control<QPlainTextEdit>(form, "Memo_Info"); }
-QListWidget* Palette(TForm1& form) { return Control<QListWidget>(form, "ListBox1"); }
+QPlainTextEdit* Result(TForm1& form) {
+  return Control<QPlainTextEdit>(form, "Memo_Info");
+}
+QListWidget* Palette(TForm1& form) {
+  return Control<QListWidget>(form, "ListBox1");
+}
 
 void Click(TForm1& form, const char* button) {
   QTest::mouseClick(Control<QPushButton>(form, button), Qt::LeftButton);
@@ -75,14 +79,16 @@ void TouchUpTest::removal_data() {
   QTest::addColumn<QStringList>("buttons");
   QTest::addColumn<QString>("expected");
   const QStringList both{"Button3", "Button6"};
-  QTest::newRow("parentheses") << "(zhōng)(guó)\n中国\n" << QStringList{"Button3"}
-                               << "zhōngguó\n中国\n";
-  QTest::newRow("polyphone, parentheses") << "(zhòng,zhōng)" << QStringList{"Button3"}
-                                          << "zhòng,zhōng";
+  QTest::newRow("parentheses") << "(zhōng)(guó)\n中国\n"
+                               << QStringList{"Button3"} << "zhōngguó\n中国\n";
+  QTest::newRow("polyphone, parentheses")
+      << "(zhòng,zhōng)" << QStringList{"Button3"} << "zhòng,zhōng";
   QTest::newRow("polyphone, both") << "(zhòng,zhōng)" << both << "zhòngzhōng";
-  QTest::newRow("doubled comma") << "(shī,,mē)" << QStringList{"Button6"} << "(shīmē)";
+  QTest::newRow("doubled comma")
+      << "(shī,,mē)" << QStringList{"Button6"} << "(shīmē)";
   QTest::newRow("typed in the echo line, full-width stay")
-      << "()\n(a,b)（中，文）、\n" << both << "\nab（中，文）、\n";
+      << "()\n(a,b)（中，文）、\n"
+      << both << "\nab（中，文）、\n";
   QTest::newRow("order does not matter")
       << "(a,b)" << QStringList{"Button6", "Button3"} << "ab";
 }
@@ -102,7 +108,8 @@ void TouchUpTest::nothingToRemoveLeavesCaretSelectionAndScroll() {
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QString text;
-  for (int i = 0; i < 200; ++i) text += QStringLiteral("zhōngguó 中国（全角）\n");
+  for (int i = 0; i < 200; ++i)
+    text += QStringLiteral("zhōngguó 中国（全角）\n");
   QPlainTextEdit* memo = Result(form);
   memo->setPlainText(text);
   Select(memo, 1000, 1010);
@@ -243,14 +250,22 @@ void TouchUpTest::vowelCanBeUndone() {
 void TouchUpTest::linksComposeTheExactAddress_data() {
   QTest::addColumn<QString>("button");
   QTest::addColumn<QString>("version");
-  QTest::newRow("update") << "Button2" << "1.01";
-  QTest::newRow("more") << "Button4" << "1.01";
-  QTest::newRow("empty version") << "Button2" << "";
-  QTest::newRow("spaces") << "Button2" << " 1 .01 ";
-  QTest::newRow("ampersand") << "Button4" << "1&x=2";
-  QTest::newRow("hash") << "Button2" << "1#beta";
-  QTest::newRow("non-ASCII") << "Button4" << "版本1.01ü";
-  QTest::newRow("lone percent sign") << "Button2" << "100%";
+  QTest::newRow("update") << "Button2"
+                          << "1.01";
+  QTest::newRow("more") << "Button4"
+                        << "1.01";
+  QTest::newRow("empty version") << "Button2"
+                                 << "";
+  QTest::newRow("spaces") << "Button2"
+                          << " 1 .01 ";
+  QTest::newRow("ampersand") << "Button4"
+                             << "1&x=2";
+  QTest::newRow("hash") << "Button2"
+                        << "1#beta";
+  QTest::newRow("non-ASCII") << "Button4"
+                             << "版本1.01ü";
+  QTest::newRow("lone percent sign") << "Button2"
+                                     << "100%";
 }
 
 void TouchUpTest::linksComposeTheExactAddress() {

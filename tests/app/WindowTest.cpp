@@ -71,9 +71,12 @@ void WindowTest::missingStyleShowsErrorAndKeepsDefaultLook() {
 void WindowTest::styleMatchedWithoutRegardToCase_data() {
   QTest::addColumn<QString>("fileName");
   QTest::addColumn<QString>("asked");
-  QTest::newRow("same case") << "Luna.qss" << "Luna";
-  QTest::newRow("file upper") << "LUNA.qss" << "Luna";
-  QTest::newRow("asked lower") << "Luna.qss" << "luna";
+  QTest::newRow("same case") << "Luna.qss"
+                             << "Luna";
+  QTest::newRow("file upper") << "LUNA.qss"
+                              << "Luna";
+  QTest::newRow("asked lower") << "Luna.qss"
+                               << "luna";
 }
 
 void WindowTest::styleMatchedWithoutRegardToCase() {
@@ -85,7 +88,8 @@ void WindowTest::styleMatchedWithoutRegardToCase() {
   file.write("QPushButton { color: #123456; }");
   file.close();
   QVERIFY(ApplyStyle(*qApp, asked, dir.path()));
-  QCOMPARE(qApp->styleSheet(), QStringLiteral("QPushButton { color: #123456; }"));
+  QCOMPARE(qApp->styleSheet(),
+           QStringLiteral("QPushButton { color: #123456; }"));
   qApp->setStyleSheet(QString());
 }
 
@@ -130,24 +134,42 @@ void WindowTest::controlTree_data() {
   QTest::addColumn<QRect>("geometry");
   // Where the page is 767 × 415 as laid out, docked controls come out at
   // exactly the stored places.
-  QTest::newRow("StatusBar1") << "StatusBar1" << "Form1" << QRect(0, 489, 775, 19);
-  QTest::newRow("Button1") << "Button1" << "Form1" << QRect(692, 458, 75, 25);
-  QTest::newRow("Edit_SoftVer") << "Edit_SoftVer" << "Form1" << QRect(8, 454, 121, 27);
-  QTest::newRow("Button2") << "Button2" << "Form1" << QRect(602, 458, 75, 25);
-  QTest::newRow("PageControl1") << "PageControl1" << "Form1" << QRect(0, 0, 775, 452);
-  QTest::newRow("Button4") << "Button4" << "Form1" << QRect(512, 458, 75, 25);
-  QTest::newRow("GroupBox2") << "GroupBox2" << "TabSheet1" << QRect(0, 0, 767, 177);
-  QTest::newRow("Button_Search") << "Button_Search" << "GroupBox2" << QRect(674, 34, 75, 25);
-  QTest::newRow("Memo1") << "Memo1" << "GroupBox2" << QRect(2, 21, 647, 154);
-  QTest::newRow("Panel2") << "Panel2" << "TabSheet1" << QRect(0, 177, 767, 41);
-  QTest::newRow("Button3") << "Button3" << "Panel2" << QRect(18, 6, 75, 25);
-  QTest::newRow("Button6") << "Button6" << "Panel2" << QRect(112, 6, 75, 25);
-  QTest::newRow("Button5") << "Button5" << "Panel2" << QRect(205, 6, 75, 25);
-  QTest::newRow("Panel1") << "Panel1" << "TabSheet1" << QRect(0, 218, 767, 197);
-  QTest::newRow("GroupBox1") << "GroupBox1" << "Panel1" << QRect(1, 1, 765, 195);
-  QTest::newRow("Memo_Info") << "Memo_Info" << "GroupBox1" << QRect(2, 21, 646, 172);
-  QTest::newRow("ListBox1") << "ListBox1" << "GroupBox1" << QRect(648, 21, 115, 172);
-  QTest::newRow("Label1") << "Label1" << "TabSheet2" << QRect(296, 176, 142, 19);
+  QTest::newRow("StatusBar1") << "StatusBar1"
+                              << "Form1" << QRect(0, 489, 775, 19);
+  QTest::newRow("Button1") << "Button1"
+                           << "Form1" << QRect(692, 458, 75, 25);
+  QTest::newRow("Edit_SoftVer") << "Edit_SoftVer"
+                                << "Form1" << QRect(8, 454, 121, 27);
+  QTest::newRow("Button2") << "Button2"
+                           << "Form1" << QRect(602, 458, 75, 25);
+  QTest::newRow("PageControl1") << "PageControl1"
+                                << "Form1" << QRect(0, 0, 775, 452);
+  QTest::newRow("Button4") << "Button4"
+                           << "Form1" << QRect(512, 458, 75, 25);
+  QTest::newRow("GroupBox2") << "GroupBox2"
+                             << "TabSheet1" << QRect(0, 0, 767, 177);
+  QTest::newRow("Button_Search") << "Button_Search"
+                                 << "GroupBox2" << QRect(674, 34, 75, 25);
+  QTest::newRow("Memo1") << "Memo1"
+                         << "GroupBox2" << QRect(2, 21, 647, 154);
+  QTest::newRow("Panel2") << "Panel2"
+                          << "TabSheet1" << QRect(0, 177, 767, 41);
+  QTest::newRow("Button3") << "Button3"
+                           << "Panel2" << QRect(18, 6, 75, 25);
+  QTest::newRow("Button6") << "Button6"
+                           << "Panel2" << QRect(112, 6, 75, 25);
+  QTest::newRow("Button5") << "Button5"
+                           << "Panel2" << QRect(205, 6, 75, 25);
+  QTest::newRow("Panel1") << "Panel1"
+                          << "TabSheet1" << QRect(0, 218, 767, 197);
+  QTest::newRow("GroupBox1") << "GroupBox1"
+                             << "Panel1" << QRect(1, 1, 765, 195);
+  QTest::newRow("Memo_Info") << "Memo_Info"
+                             << "GroupBox1" << QRect(2, 21, 646, 172);
+  QTest::newRow("ListBox1") << "ListBox1"
+                            << "GroupBox1" << QRect(648, 21, 115, 172);
+  QTest::newRow("Label1") << "Label1"
+                          << "TabSheet2" << QRect(296, 176, 142, 19);
 }
 
 void WindowTest::controlTree() {
@@ -177,8 +199,9 @@ void WindowTest::controlTree() {
 void WindowTest::texts() {
   TForm1 form;
   const std::pair<const char*, const char*> buttons[] = {
-      {"Button1", "退出"},  {"Button2", "软件更新"}, {"Button4", "更多查询"},
-      {"Button_Search", "查询"}, {"Button3", "清理括号"}, {"Button5", "复制"},
+      {"Button1", "退出"},     {"Button2", "软件更新"},
+      {"Button4", "更多查询"}, {"Button_Search", "查询"},
+      {"Button3", "清理括号"}, {"Button5", "复制"},
       {"Button6", "清理逗号"}};
   for (const auto& [name, text] : buttons)
     QCOMPARE(Control<QPushButton>(form, name)->text(), QString::fromUtf8(text));
@@ -226,8 +249,7 @@ void WindowTest::fontsFindAnInstalledCjkFont() {
     QCoreApplication::processEvents();
     for (QWidget* w : form.findChildren<QWidget*>()) {
       if (w->objectName().isEmpty() || !w->isVisible() || w == result ||
-          result->isAncestorOf(w) ||
-          w == status || status->isAncestorOf(w))
+          result->isAncestorOf(w) || w == status || status->isAncestorOf(w))
         continue;
       QVERIFY2(w->font().pixelSize() == 13 &&
                    w->font().families().value(0) == QStringLiteral("微软雅黑"),
@@ -273,10 +295,10 @@ void WindowTest::tabOrder() {
     visited << focus->objectName();
     QTest::keyClick(focus, Qt::Key_Tab);
   }
-  QCOMPARE(visited, QStringList({"Button1", "Button2", "PageControl1",
-                                 "Button_Search", "Memo1", "Memo_Info",
-                                 "ListBox1", "Button3", "Button5", "Button6",
-                                 "Button4"}));
+  QCOMPARE(visited,
+           QStringList({"Button1", "Button2", "PageControl1", "Button_Search",
+                        "Memo1", "Memo_Info", "ListBox1", "Button3", "Button5",
+                        "Button6", "Button4"}));
   QCOMPARE(QApplication::focusWidget(), first);
 }
 
@@ -310,7 +332,8 @@ void WindowTest::screenshots() {
   TForm1 form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QTest::mouseClick(Control<QPushButton>(form, "Button_Search"), Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(form, "Button_Search"),
+                    Qt::LeftButton);
   QSignalSpy finished(&form, &TForm1::AnnotationFinished);
   QVERIFY(finished.wait(5000));
   QVERIFY(form.grab().save(QStringLiteral("window-page1.png")));

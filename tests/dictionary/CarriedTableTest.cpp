@@ -81,9 +81,9 @@ struct TonedLetters {
   std::u16string_view tones;
 };
 constexpr TonedLetters kToned[] = {
-    {u'a', u"āáǎà"sv},      {u'e', u"ēéěè"sv},      {u'i', u"īíǐì"sv},
-    {u'o', u"ōóǒò"sv},      {u'u', u"ūúǔù"sv},      {u'ü', u"ǖǘǚǜ"sv},
-    {u'ê', u"\0ế\0ề"sv},    {u'm', u"\0ḿ\0\0"sv},    {u'n', u"\0ńňǹ"sv},
+    {u'a', u"āáǎà"sv},   {u'e', u"ēéěè"sv},    {u'i', u"īíǐì"sv},
+    {u'o', u"ōóǒò"sv},   {u'u', u"ūúǔù"sv},    {u'ü', u"ǖǘǚǜ"sv},
+    {u'ê', u"\0ế\0ề"sv}, {u'm', u"\0ḿ\0\0"sv}, {u'n', u"\0ńňǹ"sv},
 };
 
 // Combining tone marks, tone 1..4.
@@ -113,10 +113,10 @@ std::string ReadingFault(std::u16string_view reading) {
       const std::size_t tone = kMarks.find(c);
       const char16_t prev = toneless.empty() ? u'\0' : toneless.back();
       // Only these have no precomposed letter, so NFC keeps the mark apart.
-      const bool bare = tone != kMarks.npos &&
-                        ((prev == u'm' && tone != 1) ||
-                         (prev == u'n' && tone == 0) ||
-                         (prev == u'ê' && (tone == 0 || tone == 2)));
+      const bool bare =
+          tone != kMarks.npos &&
+          ((prev == u'm' && tone != 1) || (prev == u'n' && tone == 0) ||
+           (prev == u'ê' && (tone == 0 || tone == 2)));
       if (!bare) return "combining mark where NFC has a letter";
       ++marks, markAt = toneless.size() - 1;
       continue;
@@ -137,7 +137,8 @@ std::string ReadingFault(std::u16string_view reading) {
   }
   if (!Syllables().count(toneless)) return "not a pinyin syllable";
   if (marks > 1) return "more than one tone mark";
-  if (marks == 1 && markAt != ToneLetter(toneless)) return "tone mark misplaced";
+  if (marks == 1 && markAt != ToneLetter(toneless))
+    return "tone mark misplaced";
   return "";
 }
 
@@ -160,7 +161,8 @@ std::vector<std::u16string> Readings(char32_t cp) {
   std::u16string_view group = CarriedTable().GroupOf(cp);
   std::vector<std::u16string> out;
   if (group.size() <= 2) return out;  // "()": no row
-  for (auto r : Split(group.substr(1, group.size() - 2), u',')) out.emplace_back(r);
+  for (auto r : Split(group.substr(1, group.size() - 2), u','))
+    out.emplace_back(r);
   return out;
 }
 
@@ -173,8 +175,8 @@ TEST(CarriedTableText, IsPlainUtf8LinesEndingInLf) {
   EXPECT_EQ(text.find("\n\n"), text.npos);
   std::u16string decoded;
   EXPECT_TRUE(Utf8ToUtf16(text, decoded));
-  const auto lines = static_cast<std::size_t>(
-      std::count(text.begin(), text.end(), '\n'));
+  const auto lines =
+      static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   EXPECT_EQ(CarriedTable().Count(), lines);
   // Every block of ideographs Unihan reads in Mandarin is there.
   EXPECT_GT(lines, 40000u);
@@ -217,14 +219,17 @@ TEST(CarriedTableRows, HoldTheRowFormatAndCleanPinyin) {
 
     const std::u16string_view strokes = fields[1];
     int n = 0;
-    for (char16_t c : strokes) n = c >= u'0' && c <= u'9' ? n * 10 + (c - u'0') : -1000;
+    for (char16_t c : strokes)
+      n = c >= u'0' && c <= u'9' ? n * 10 + (c - u'0') : -1000;
     if (strokes.empty() || strokes[0] == u'0' || n < 1 || n > kMaxStrokes)
       fault(row, "stroke count");
 
     std::set<std::u16string_view> seen;
     for (auto r : Split(fields[2].substr(1, fields[2].size() - 2), u',')) {
-      if (r.empty()) fault(row, "empty reading");
-      else if (!seen.insert(r).second) fault(row, "reading repeated");
+      if (r.empty())
+        fault(row, "empty reading");
+      else if (!seen.insert(r).second)
+        fault(row, "reading repeated");
       else if (auto why = ReadingFault(r); !why.empty())
         fault(row, why + ": " + Utf8(r));
     }
@@ -240,16 +245,34 @@ TEST(CarriedTableRows, ReadingCheckRejectsNearMisses) {
     std::u16string_view reading;
     bool ok;
   } cases[] = {
-      {u"zhōng", true},       {u"lüè", true},       {u"nǚ", true},
-      {u"de", true},          {u"ńg", true},        {u"hng", true},
-      {u"m\u0300", true},     {u"ê\u0304", true},   {u"ế", true},
-      {u"guǐ", true},         {u"liù", true},       {u"shuō", true},
-      {u"Zhōng", false},      {u"lv", false},       {u"lu\u0308", false},
-      {u"zho\u0304ng", false},{u"\u0251i", false},  {u"\u0261è", false},
-      {u"e\u0302\u0301", false},                    {u"ḿ", true},
-      {u"m\u0301", false},    {u"gúi", false},      {u"nǜe", false},
-      {u"āò", false},         {u"dìn", false},      {u"jǖ", false},
-      {u"zhong1", false},     {u"", false},
+      {u"zhōng", true},
+      {u"lüè", true},
+      {u"nǚ", true},
+      {u"de", true},
+      {u"ńg", true},
+      {u"hng", true},
+      {u"m\u0300", true},
+      {u"ê\u0304", true},
+      {u"ế", true},
+      {u"guǐ", true},
+      {u"liù", true},
+      {u"shuō", true},
+      {u"Zhōng", false},
+      {u"lv", false},
+      {u"lu\u0308", false},
+      {u"zho\u0304ng", false},
+      {u"\u0251i", false},
+      {u"\u0261è", false},
+      {u"e\u0302\u0301", false},
+      {u"ḿ", true},
+      {u"m\u0301", false},
+      {u"gúi", false},
+      {u"nǜe", false},
+      {u"āò", false},
+      {u"dìn", false},
+      {u"jǖ", false},
+      {u"zhong1", false},
+      {u"", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ReadingFault(c.reading).empty(), c.ok) << Utf8(c.reading);
