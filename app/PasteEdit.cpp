@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <algorithm>
 
 namespace {
 
@@ -30,33 +31,54 @@ PasteEdit::PasteEdit(QWidget* parent) : QPlainTextEdit(parent) {
 
 void PasteEdit::insertFromMimeData(const QMimeData* source) {
   FinishPaste();
-  if (!source->hasText() || source->text().size() <= kPieceUnits) {
+  const QTextCursor cursor = textCursor();
+  const int replaced = cursor.selectionEnd() - cursor.selectionStart();
+  if (!source->hasText() ||
+      (source->text().size() <= kPieceUnits && replaced <= kPieceUnits)) {
     QPlainTextEdit::insertFromMimeData(source);
     return;
   }
   pending_ = source->text();
-  pendingAt_ = PieceLength(pending_, 0, kPieceUnits);
-  cursor_ = textCursor();
+  pendingAt_ = 0;
+  removeFrom_ = cursor.selectionStart();
+  removeTo_ = cursor.selectionEnd();
+  cursor_ = cursor;
+  // The first step opens the edit block that the later ones join.
   cursor_.beginEditBlock();
-  cursor_.insertText(pending_.left(pendingAt_));
+  Step();
   cursor_.endEditBlock();
   setTextCursor(cursor_);
   timer_.start();
 }
 
+void PasteEdit::Step() {
+  if (removeTo_ > removeFrom_) {
+    int start =
+        std::max(removeFrom_, removeTo_ - static_cast<int>(kPieceUnits));
+    if (start > removeFrom_ && document()->characterAt(start).isLowSurrogate())
+      --start;
+    cursor_.setPosition(start);
+    cursor_.setPosition(removeTo_, QTextCursor::KeepAnchor);
+    cursor_.removeSelectedText();
+    removeTo_ = start;
+    return;
+  }
+  const qsizetype n = PieceLength(pending_, pendingAt_, kPieceUnits);
+  cursor_.insertText(pending_.mid(pendingAt_, n));
+  pendingAt_ += n;
+}
+
 void PasteEdit::InsertNextPieces(int budgetMs) {
   QElapsedTimer clock;
   clock.start();
-  while (pendingAt_ < pending_.size()) {
-    const qsizetype n = PieceLength(pending_, pendingAt_, kPieceUnits);
-    // Joined to the first piece's edit, so that one undo takes it all back.
+  while (IsPasting()) {
+    // Joined to the first step's edit, so that one undo takes it all back.
     cursor_.joinPreviousEditBlock();
-    cursor_.insertText(pending_.mid(pendingAt_, n));
+    Step();
     cursor_.endEditBlock();
-    pendingAt_ += n;
     if (budgetMs >= 0 && clock.elapsed() >= budgetMs) break;
   }
-  if (pendingAt_ < pending_.size()) {
+  if (IsPasting()) {
     timer_.start();
     return;
   }

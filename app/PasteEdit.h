@@ -1,6 +1,7 @@
 // A plain-text edit that pastes a large text over several turns of the
-// event loop instead of in one long insertion, so that the window keeps
-// responding. The paste still undoes as one step.
+// event loop instead of in one long edit, so that the window keeps
+// responding: a large selection goes piece by piece, then the new text goes
+// in piece by piece. The paste still undoes as one step.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -16,7 +17,9 @@ class PasteEdit : public QPlainTextEdit {
 
   // Inserts whatever is left of a paste still under way, at once.
   void FinishPaste();
-  bool IsPasting() const { return !pending_.isEmpty(); }
+  bool IsPasting() const {
+    return removeTo_ > removeFrom_ || pendingAt_ < pending_.size();
+  }
 
   // Pastes up to this many UTF-16 units go in at once.
   static constexpr qsizetype kPieceUnits = qsizetype{1} << 16;
@@ -29,7 +32,11 @@ class PasteEdit : public QPlainTextEdit {
 
  private:
   void InsertNextPieces(int budgetMs);
+  void Step();
 
+  // What is left of the replaced selection, removed from its end.
+  int removeFrom_ = 0;  // text cursor positions are int
+  int removeTo_ = 0;
   QString pending_;
   qsizetype pendingAt_ = 0;
   QTextCursor cursor_;

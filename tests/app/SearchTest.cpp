@@ -302,20 +302,30 @@ void SearchTest::closingDuringRunClosesPromptly() {
 }
 
 void SearchTest::largePasteGoesInPiecesAndUndoesAsOne_data() {
+  QTest::addColumn<QString>("before");
   QTest::addColumn<QString>("text");
   const qsizetype piece = PasteEdit::kPieceUnits;
+  const QString small = QStringLiteral("before");
   // A cut between CR and LF would make one line break two.
-  QTest::newRow("CR LF on the boundary") << QString(piece - 1, QChar(u'中')) +
-                                                QStringLiteral("\r\n") +
-                                                ChineseLines(piece);
-  QTest::newRow("many pieces") << ChineseLines(10 * piece);
+  QTest::newRow("CR LF on the boundary")
+      << small
+      << QString(piece - 1, QChar(u'中')) + QStringLiteral("\r\n") +
+             ChineseLines(piece);
+  QTest::newRow("many pieces") << small << ChineseLines(10 * piece);
+  // A large selection goes piece by piece too, pairs and all.
+  QString pairs;
+  for (qsizetype i = 0; i < 3 * piece; ++i) pairs += QStringLiteral("𬌗");
+  QTest::newRow("over a large selection") << pairs << QStringLiteral("after");
+  QTest::newRow("large over large")
+      << ChineseLines(5 * piece) << ChineseLines(3 * piece);
 }
 
 void SearchTest::largePasteGoesInPiecesAndUndoesAsOne() {
+  QFETCH(QString, before);
   QFETCH(QString, text);
   // What a stock edit makes of the same paste.
   QPlainTextEdit reference;
-  reference.setPlainText(QStringLiteral("before"));
+  reference.setPlainText(before);
   reference.selectAll();
   QGuiApplication::clipboard()->setText(text);
   reference.paste();
@@ -323,15 +333,16 @@ void SearchTest::largePasteGoesInPiecesAndUndoesAsOne() {
   TForm1 form;
   form.show();
   auto* input = Control<PasteEdit>(form, "Memo1");
-  input->setPlainText(QStringLiteral("before"));
+  input->setPlainText(before);
   input->selectAll();
   QSignalSpy finished(input, &PasteEdit::PasteFinished);
   input->paste();
   QVERIFY(input->IsPasting());
   QVERIFY(finished.wait(60000));
+  QVERIFY(!input->IsPasting());
   QVERIFY(MemoText(input) == MemoText(&reference));
   input->undo();
-  QCOMPARE(MemoText(input), QStringLiteral("before"));
+  QVERIFY(MemoText(input) == before);
 }
 
 void SearchTest::searchDuringPasteTakesTheWholePaste() {
