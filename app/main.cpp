@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     form.show();
     return app.exec();
   } catch (const std::exception& e) {
-    // Only a broken build gets here (the table is checked when it is built).
+    // Out of memory, for one: tell the user rather than vanish.
     QMessageBox::critical(nullptr, QApplication::applicationName(),
                           QString::fromUtf8(e.what()));
     return EXIT_FAILURE;
