@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "TextBridge.h"
 #include "annotation/Annotate.h"
 #include "dictionary/CharTable.h"
 #include "dictionary/Lines.h"
@@ -57,9 +58,7 @@ void AnnotationRun::Push(QString text, qsizetype inputDone) {
 void AnnotationRun::Work() {
   // A QPlainTextEdit separates paragraphs with U+2029 in its raw text.
   input_.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  const std::u16string_view text(
-      reinterpret_cast<const char16_t*>(input_.utf16()),
-      static_cast<std::size_t>(input_.size()));
+  const std::u16string_view text = Utf16View(input_);
 
   lanterwick::AnnotateOptions options;
   options.lineBreak = u"\n";

@@ -28,6 +28,7 @@
 #include "AnnotationRun.h"
 #include "DockLayout.h"
 #include "PasteEdit.h"
+#include "TextBridge.h"
 #include "annotation/TouchUp.h"
 #include "dictionary/CharTable.h"
 
@@ -54,15 +55,6 @@ QFont WindowFont(int pixels) {
        QStringLiteral("Droid Sans Fallback")});
   font.setPixelSize(pixels);
   return font;
-}
-
-// The whole text of a memo with '\n' between lines. Unlike toPlainText()
-// this keeps no-break spaces.
-QString MemoText(const QPlainTextEdit* memo) {
-  QString text = memo->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-  return text;
 }
 
 class RowHeightDelegate : public QStyledItemDelegate {
@@ -399,8 +391,7 @@ void TForm1::StopRun() {
 
 void TForm1::RemoveFromResult(std::u16string_view units) {
   const QString before = MemoText(Memo_Info);
-  std::u16string text(reinterpret_cast<const char16_t*>(before.utf16()),
-                      static_cast<std::size_t>(before.size()));
+  std::u16string text(Utf16View(before));
   // Written back only when something went, so that caret, selection and
   // scroll position stay put otherwise.
   if (!lanterwick::RemoveUnits(text, units)) return;

@@ -26,7 +26,7 @@
 #include "Form1.h"
 #include "PasteEdit.h"
 #include "Style.h"
-#include "annotation/Annotate.h"
+#include "TextBridge.h"
 #include "dictionary/CharTable.h"
 
 namespace {
@@ -122,12 +122,6 @@ class StallMeter : public QObject {
   qint64 longest_ = 0;
 };
 
-QString MemoText(QPlainTextEdit* memo) {
-  QString text = memo->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  return text;
-}
-
 // Clicks "查询" from inside the event loop and runs it until the result is
 // complete and painted. Returns the milliseconds taken; `stallMs` gets the
 // longest stall meanwhile.
@@ -161,18 +155,6 @@ QString Corpus(const QString& dir, qsizetype bytes) {
   // Cut at a line end so that no character is split.
   text.truncate(text.lastIndexOf('\n', bytes) + 1);
   return QString::fromUtf8(text);
-}
-
-QString CoreAnnotation(const QString& input) {
-  std::u16string out;
-  lanterwick::AnnotateOptions options;
-  options.lineBreak = u"\n";
-  lanterwick::AnnotateText(
-      lanterwick::CarriedTable(),
-      std::u16string_view(reinterpret_cast<const char16_t*>(input.utf16()),
-                          static_cast<std::size_t>(input.size())),
-      out, options);
-  return QString::fromStdU16String(out);
 }
 
 }  // namespace
@@ -232,7 +214,8 @@ int main(int argc, char** argv) {
     const double pasteStall = pasteMeter.StopMs();
 
     const double runMs = RunSearch(form, stall);
-    const bool complete = MemoText(result) == CoreAnnotation(text);
+    const bool complete =
+        MemoText(result) == AnnotateWhole(lanterwick::CarriedTable(), text);
     std::printf(
         "%3lld MB (%lld chars): paste %.0f ms, longest stall %.1f ms; "
         "annotated and shown %.0f ms (%.1f MB/s), longest stall %.1f ms, "

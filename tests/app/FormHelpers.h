@@ -1,14 +1,11 @@
 // Shared helpers for the window tests.
 #pragma once
 
-#include <QPlainTextEdit>
 #include <QString>
-#include <QTextDocument>
 #include <QWidget>
 #include <QtTest>
-#include <string>
 
-#include "annotation/Annotate.h"
+#include "TextBridge.h"  // MemoText, AnnotateWhole
 #include "dictionary/CharTable.h"
 
 template <typename T>
@@ -18,22 +15,7 @@ T* Control(QWidget& form, const char* name) {
   return widget;
 }
 
-// What a memo holds, lines joined with '\n' and no-break spaces kept.
-inline QString MemoText(QPlainTextEdit* memo) {
-  QString text = memo->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  return text;
-}
-
-// The core's annotation of `input`, one '\n' after every line.
+// The core's annotation of `input` with the carried table.
 inline QString CoreAnnotation(const QString& input) {
-  std::u16string out;
-  lanterwick::AnnotateOptions options;
-  options.lineBreak = u"\n";
-  lanterwick::AnnotateText(
-      lanterwick::CarriedTable(),
-      std::u16string_view(reinterpret_cast<const char16_t*>(input.utf16()),
-                          static_cast<std::size_t>(input.size())),
-      out, options);
-  return QString::fromStdU16String(out);
+  return AnnotateWhole(lanterwick::CarriedTable(), input);
 }
