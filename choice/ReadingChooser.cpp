@@ -31,8 +31,10 @@ constexpr std::uint32_t kWordHashStart = 0x811C9DC5u;
 std::uint32_t FindWord(const char32_t* cps, std::size_t len, std::uint32_t h) {
   constexpr std::uint32_t mask = (1u << kWordSlotBits) - 1;
   for (std::uint32_t j = h & mask;; j = (j + 1) & mask) {
-    const std::uint32_t e = kWordSlots[j];
-    if (e == 0) return 0;
+    const std::uint32_t slot = kWordSlots[j];
+    if (slot == 0) return 0;
+    if ((slot >> kWordSlotBits) != (h >> kWordSlotBits)) continue;
+    const std::uint32_t e = slot & mask;
     const std::uint32_t b = kWordStart[e - 1];
     if (kWordStart[e] - b == len &&
         std::equal(cps, cps + len, kWordText + b,
@@ -42,17 +44,19 @@ std::uint32_t FindWord(const char32_t* cps, std::size_t len, std::uint32_t h) {
   }
 }
 
-// FNV-1a over 32-bit tokens, byte by byte, as the generator computes it.
+// Feature keys as the generator computes them: one multiply per token, then
+// a mix so that the low bits, which pick the slot, depend on every bit.
 class FeatureHash {
  public:
   FeatureHash& operator<<(std::uint32_t token) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      h_ ^= (token >> shift) & 0xFF;
-      h_ *= 0x100000001B3ull;
-    }
+    h_ = (h_ ^ token) * 0x100000001B3ull;
     return *this;
   }
-  std::uint64_t Value() const { return h_; }
+  std::uint64_t Value() const {
+    std::uint64_t h = h_ ^ (h_ >> 32);
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+  }
 
  private:
   std::uint64_t h_ = 0xCBF29CE484222325ull;
@@ -61,20 +65,21 @@ class FeatureHash {
 // Weights of one feature, one per reading, or an empty span.
 std::span<const std::int16_t> Weights(std::uint64_t key) {
   constexpr std::uint32_t mask = (1u << kFeatureSlotBits) - 1;
-  const auto print = static_cast<std::uint32_t>(key >> 32);
+  const std::uint64_t print = key >> 32;
   for (auto j = static_cast<std::uint32_t>(key) & mask;; j = (j + 1) & mask) {
-    const std::uint32_t e = kFeatureSlots[j];
-    if (e == 0) return {};
-    if (kFeaturePrint[e - 1] == print) {
+    const std::uint64_t slot = kFeatureSlots[j];
+    if (slot == 0) return {};
+    if (slot >> 32 == print) {
+      const auto e = static_cast<std::uint32_t>(slot);
       return {kWeights + kFeatureStart[e - 1], kWeights + kFeatureStart[e]};
     }
   }
 }
 
-int PolyIndex(char32_t cp) {
-  const char32_t* end = kPolyChar + kPolyCount;
-  const char32_t* it = std::lower_bound(kPolyChar, end, cp);
-  return it != end && *it == cp ? static_cast<int>(it - kPolyChar) : -1;
+bool MayStartWord(char32_t a, char32_t b) {
+  const std::uint32_t h =
+      ((a * 0x9E3779B1u) ^ (b * 0x85EBCA77u)) >> 7 & ((1u << kPairBits) - 1);
+  return (kPairSet[h >> 6] >> (h & 63)) & 1;
 }
 
 // Tone of a reading written with marks: 1 to 4, 5 for none.
@@ -101,6 +106,11 @@ bool IsNumeral(char32_t cp) {
 }  // namespace
 
 ReadingChooser::ReadingChooser(const DBList& table) : table_(table) {
+  poly_.assign(table_.GroupStart().size() - 1, kNotPoly);
+  for (std::size_t k = 0; k < kPolyCount; ++k) {
+    const std::uint32_t id = table_.GroupIdOf(kPolyChar[k]);
+    if (id != 0) poly_[id] = static_cast<std::uint16_t>(k);
+  }
   const std::u16string& text = table_.GroupText();
   const std::vector<std::uint32_t>& start = table_.GroupStart();
   readings_.resize(start.size() - 1);
@@ -126,64 +136,111 @@ std::u16string_view ReadingChooser::Reading(std::uint32_t id,
   return group.substr(0, group.find(u','));
 }
 
-// The word that the segmentation of the Han characters within kSpan of p
-// puts p in: the cut with the lowest total cost (highest product of word
-// probabilities), ties to the cut found first.
-ReadingChooser::Word ReadingChooser::WordAt(std::span<const char32_t> cps,
-                                            std::size_t p) const {
-  std::size_t lo = p, hi = p + 1;
-  while (lo > 0 && p - lo < kSpan && IsHan(cps[lo - 1])) --lo;
-  while (hi < cps.size() && hi - p <= kSpan && IsHan(cps[hi])) ++hi;
-  const std::size_t n = hi - lo;
-  constexpr std::int32_t kInf = std::numeric_limits<std::int32_t>::max();
-  std::array<std::int32_t, 2 * kSpan + 2> best;
-  std::array<std::uint8_t, 2 * kSpan + 2> back{};
-  std::array<std::uint32_t, 2 * kSpan + 2> entry{};
-  best.fill(kInf);
-  best[0] = 0;
-  const char32_t* s = cps.data() + lo;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint32_t h = kWordHashStart;
-    const std::size_t last = std::min(n, i + kMaxWord);
-    for (std::size_t j = i + 1; j <= last; ++j) {
-      h = WordHashStep(h, s[j - 1]);
-      const std::uint32_t e = FindWord(s + i, j - i, h);
-      std::int32_t cost;
-      std::uint32_t found = 0;
-      if (e == 0 || kWordCost[e - 1] == kPrefixOnly) {
-        if (j == i + 1) {
-          cost = kUnknownCost;
-        } else if (e == 0) {
-          break;
-        } else {
-          continue;
+// Cuts a line into words around a position: the Han characters within
+// kSpan of it, by the lowest total cost (highest product of word
+// probabilities), ties to the cut found first. The words starting at each
+// position are looked up once per line, whichever polyphones need them.
+class Segmenter {
+ public:
+  struct Word {
+    std::size_t begin = 0, end = 0;  // in the line
+    std::uint32_t entry = 0;         // word table entry + 1, 0 when none
+  };
+
+  explicit Segmenter(std::span<const char32_t> cps) : cps_(cps) {
+    held_.fill(kNone);
+  }
+
+  std::span<const char32_t> Line() const { return cps_; }
+
+  Word At(std::size_t p) {
+    std::size_t lo = p, hi = p + 1;
+    while (lo > 0 && p - lo < kSpan && IsHan(cps_[lo - 1])) --lo;
+    while (hi < cps_.size() && hi - p <= kSpan && IsHan(cps_[hi])) ++hi;
+    const std::size_t n = hi - lo;
+    constexpr std::int32_t kInf = std::numeric_limits<std::int32_t>::max();
+    std::array<std::int32_t, 2 * kSpan + 2> best;
+    std::array<std::uint8_t, 2 * kSpan + 2> back{};
+    std::array<std::uint32_t, 2 * kSpan + 2> entry{};
+    best.fill(kInf);
+    best[0] = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::span<const Hit> hits = HitsAt(lo + i);
+      for (const Hit& h : hits) {
+        const std::size_t j = i + h.len;
+        if (j > n) break;
+        if (best[i] + h.cost < best[j]) {
+          best[j] = best[i] + h.cost;
+          back[j] = static_cast<std::uint8_t>(i);
+          entry[j] = h.entry;
         }
-      } else {
-        cost = kWordCost[e - 1];
-        found = e;
-      }
-      if (best[i] + cost < best[j]) {
-        best[j] = best[i] + cost;
-        back[j] = static_cast<std::uint8_t>(i);
-        entry[j] = found;
       }
     }
+    for (std::size_t j = n;;) {
+      const std::size_t i = back[j];
+      if (lo + i <= p && p < lo + j) return {lo + i, lo + j, entry[j]};
+      j = i;
+    }
   }
-  for (std::size_t j = n;;) {
-    const std::size_t i = back[j];
-    if (lo + i <= p && p < lo + j) return {lo + i, lo + j, entry[j]};
-    j = i;
-  }
-}
 
-ReadingChoice ReadingChooser::ChooseOne(std::span<const char32_t> cps,
-                                        std::size_t p,
+ private:
+  struct Hit {
+    std::uint32_t entry;  // + 1; 0 for a character the table lacks
+    std::uint16_t cost;
+    std::uint8_t len;
+  };
+  // Positions held, a ring over the line: more than one window's worth.
+  static constexpr std::size_t kHeld = 32;
+  static_assert(kHeld >= 2 * kSpan + 1);
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // The words starting at i, shortest first; the first is always the one
+  // character, known to the table or not.
+  std::span<const Hit> HitsAt(std::size_t i) {
+    Hit* hits = hits_[i % kHeld].data();
+    std::uint8_t& count = count_[i % kHeld];
+    if (held_[i % kHeld] == i) return {hits, count};
+    held_[i % kHeld] = i;
+    count = 0;
+    const char32_t* s = cps_.data() + i;
+    const std::size_t last = std::min(cps_.size() - i, kMaxWord);
+    if (s[0] >= kSingleFirst && s[0] - kSingleFirst < std::size(kSingleCost)) {
+      // A Han character: its cost by code point, and longer words only when
+      // some word starts with this pair.
+      hits[count++] = {0, kSingleCost[s[0] - kSingleFirst], 1};
+      if (last < 2 || !MayStartWord(s[0], s[1])) return {hits, count};
+    }
+    std::uint32_t h = kWordHashStart;
+    for (std::size_t len = 1; len <= last; ++len) {
+      h = WordHashStep(h, s[len - 1]);
+      if (len == 1 && count == 1) continue;
+      const std::uint32_t e = FindWord(s, len, h);
+      if (e != 0 && kWordCost[e - 1] != kPrefixOnly) {
+        hits[count++] = {e, kWordCost[e - 1], static_cast<std::uint8_t>(len)};
+      } else if (len == 1) {
+        hits[count++] = {0, kUnknownCost, 1};
+      } else if (e == 0) {
+        break;
+      }
+    }
+    return {hits, count};
+  }
+
+  std::span<const char32_t> cps_;
+  std::array<std::size_t, kHeld> held_;
+  std::array<std::uint8_t, kHeld> count_;
+  std::array<std::array<Hit, kMaxWord>, kHeld> hits_;
+};
+
+ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
+                                        std::uint32_t id,
                                         unsigned readings) const {
-  const int poly = PolyIndex(cps[p]);
-  if (poly < 0) return {0, ChoiceSource::kFallback, 0};
+  const std::span<const char32_t> cps = words.Line();
+  const std::uint16_t poly = poly_[id];
+  if (poly == kNotPoly) return {0, ChoiceSource::kFallback, 0};
   const unsigned fallback = kPolyDefault[poly];
 
-  const Word word = WordAt(cps, p);
+  const Segmenter::Word word = words.At(p);
   unsigned said = kNoReading;
   if (word.entry != 0)
     said = (kWordRead[word.entry - 1] >> (4 * (p - word.begin))) & 0xF;
@@ -251,21 +308,23 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
                             std::span<ReadingChoice> out,
                             const ChooseOptions& options) const {
   const std::size_t n = std::min({cps.size(), ids.size(), out.size()});
+  Segmenter words(cps.first(n));
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t id = ids[i];
     const unsigned readings = id < readings_.size() ? readings_[id] : 1;
     out[i] =
-        readings <= 1 ? ReadingChoice{} : ChooseOne(cps.first(n), i, readings);
+        readings <= 1 ? ReadingChoice{} : ChooseOne(words, i, id, readings);
   }
-  if (options.toneChange) ChangeTones(cps.first(n), ids.first(n), out.first(n));
+  if (options.toneChange) ChangeTones(words, ids.first(n), out.first(n));
 }
 
 // 一 and 不 before another syllable: 不 before a fourth tone is bú; 一 is yí
 // before a fourth tone and yì before the others, except where it counts or
 // orders (第一, 十一, 一月, 一九) or ends a word (统一, 唯一).
-void ReadingChooser::ChangeTones(std::span<const char32_t> cps,
+void ReadingChooser::ChangeTones(Segmenter& words,
                                  std::span<const std::uint32_t> ids,
                                  std::span<ReadingChoice> out) const {
+  const std::span<const char32_t> cps = words.Line();
   for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
     const char32_t c = cps[i];
     if (c != U'一' && c != U'不') continue;
@@ -281,7 +340,7 @@ void ReadingChooser::ChangeTones(std::span<const char32_t> cps,
         IsNumeral(cps[i + 1]) || cps[i + 1] == U'月') {
       continue;
     }
-    const Word word = WordAt(cps, i);
+    const Segmenter::Word word = words.At(i);
     if (word.end - word.begin > 1 && word.end == i + 1) continue;
     out[i].tone = after == 4 || after == 5 ? 2 : 4;
   }

@@ -26,6 +26,8 @@
 
 namespace lanterwick {
 
+class Segmenter;
+
 enum class ChoiceSource : std::uint8_t {
   kSingle,    // nothing to choose: no row, or one reading
   kEvidence,  // a word, a rule or the model chose
@@ -65,20 +67,17 @@ class ReadingChooser {
               std::span<ReadingChoice> out, const ChooseOptions& options) const;
 
  private:
-  struct Word {
-    std::size_t begin = 0, end = 0;  // in cps
-    std::uint32_t entry = 0;         // word table entry + 1, 0 when none
-  };
-  Word WordAt(std::span<const char32_t> cps, std::size_t p) const;
-  ReadingChoice ChooseOne(std::span<const char32_t> cps, std::size_t p,
+  ReadingChoice ChooseOne(Segmenter& words, std::size_t p, std::uint32_t id,
                           unsigned readings) const;
-  void ChangeTones(std::span<const char32_t> cps,
-                   std::span<const std::uint32_t> ids,
+  void ChangeTones(Segmenter& words, std::span<const std::uint32_t> ids,
                    std::span<ReadingChoice> out) const;
   std::u16string_view Reading(std::uint32_t id, unsigned index) const;
 
   const DBList& table_;
   std::vector<std::uint8_t> readings_;  // per group id, at most 15
+  // Per group id: the character's place in the carried data, or kNotPoly.
+  static constexpr std::uint16_t kNotPoly = 0xFFFF;
+  std::vector<std::uint16_t> poly_;
 };
 
 // The chooser over CarriedTable(), built on first use.

@@ -47,7 +47,7 @@ DEFAULT_OUTPUT = os.path.join(ROOT, "choice", "ChoiceData.inc")
 TABLE = os.path.join(ROOT, "dictionary", "chartable.txt")
 
 MAX_WORD = 8        # longest word looked up, in code units
-SPAN = 7            # segmentation window: this many units either side
+SPAN = 4            # segmentation window: this many units either side
 COST_SCALE = 8      # cost steps per nat
 EPOCHS = 12
 SEED = 20201025
@@ -256,11 +256,14 @@ EDGE = 0x110000  # stands for "beyond the line"
 
 
 def fnv(tokens):
+    """Feature key: one multiply per 32-bit token, then a final mix so the
+    low bits (the slot) depend on every bit."""
     h = FNV_OFFSET
     for t in tokens:
-        for shift in (0, 8, 16, 24):
-            h ^= (t >> shift) & 0xFF
-            h = (h * FNV_PRIME) & MASK64
+        h = ((h ^ t) * FNV_PRIME) & MASK64
+    h ^= h >> 32
+    h = (h * 0x9E3779B97F4A7C15) & MASK64
+    h ^= h >> 29
     return h
 
 
@@ -460,6 +463,15 @@ def accuracy(predict, data, total, single=0):
 PREFIX_ONLY = 0xFFFF
 
 
+HAN_START, HAN_END = 0x3400, 0x9FFF
+PAIR_BITS = 18
+
+
+def pair_hash(a, b):
+    """Hash of a word's first two units, for the pair filter."""
+    return (((a * 0x9E3779B1) & 0xFFFFFFFF) ^ ((b * 0x85EBCA77) & 0xFFFFFFFF)) >> 7
+
+
 def hash_table(keys, bits):
     """Open addressing with linear probing: slot -> key index + 1."""
     mask = (1 << bits) - 1
@@ -480,7 +492,8 @@ def bits_for(n):
 
 
 def array(ctype, name, values):
-    values = list(values)
+    suffix = "u" if ctype == "std::uint64_t" else ""
+    values = [f"{v}{suffix}" for v in values]
     lines = []
     for i in range(0, len(values), 24):
         lines.append(",".join(str(v) for v in values[i:i + 24]) + ",")
@@ -500,7 +513,24 @@ def emit(lex, poly, defaults, q, gq):
         read.append(e[1] if e else 0xFFFFFFFF)
     start.append(len(text))
     wbits = bits_for(len(words))
-    wslots = hash_table([word_hash(ord(c) for c in w) for w in words], wbits)
+    # Slot: the hash's bits above the slot number beside the entry + 1, so a
+    # probe reads the word's text only when those agree.
+    hashes = [word_hash(ord(c) for c in w) for w in words]
+    assert len(words) < (1 << wbits)
+    wslots = [0 if e == 0 else (hashes[e - 1] >> wbits) << wbits | e
+              for e in hash_table(hashes, wbits)]
+
+    # Single characters of the Han blocks: their cost by code point; the
+    # first two characters of longer words: a bit set on their pair hash.
+    single = [lex.unknown_cost] * (HAN_END - HAN_START + 1)
+    pairs = [0] * (1 << (PAIR_BITS - 6))
+    for w in words:
+        if len(w) == 1 and w in lex.words and HAN_START <= ord(w) <= HAN_END:
+            assert lex.words[w][1] == NO_READING, w
+            single[ord(w) - HAN_START] = lex.words[w][0]
+        elif len(w) > 1:
+            b = pair_hash(ord(w[0]), ord(w[1])) & ((1 << PAIR_BITS) - 1)
+            pairs[b >> 6] |= 1 << (b & 63)
 
     chars = sorted(poly)
     by_key = collections.defaultdict(dict)
@@ -508,11 +538,11 @@ def emit(lex, poly, defaults, q, gq):
         by_key[key][k] = v
     fkeys = sorted(by_key)
     fbits = bits_for(len(fkeys))
-    fslots = hash_table(fkeys, fbits)
-    fprint, fstart, weights = [], [], []
-    owner = {}
+    # Slot: the key's high half beside its entry + 1, one load per probe.
+    fslots = [0 if e == 0 else (fkeys[e - 1] >> 32) << 32 | e
+              for e in hash_table(fkeys, fbits)]
+    fstart, weights = [], []
     for key in fkeys:
-        fprint.append(key >> 32)
         fstart.append(len(weights))
         n = max(by_key[key]) + 1
         weights.extend(by_key[key].get(k, 0) for k in range(n))
@@ -530,13 +560,16 @@ def emit(lex, poly, defaults, q, gq):
            array("std::uint32_t", "kWordStart", start),
            array("std::uint16_t", "kWordCost", cost),
            array("std::uint32_t", "kWordRead", read),
+           f"constexpr char32_t kSingleFirst = {HAN_START};\n",
+           array("std::uint16_t", "kSingleCost", single),
+           f"constexpr unsigned kPairBits = {PAIR_BITS};\n",
+           array("std::uint64_t", "kPairSet", pairs),
            f"constexpr std::size_t kPolyCount = {len(chars)};\n",
            array("char32_t", "kPolyChar", (ord(c) for c in chars)),
            array("std::uint8_t", "kPolyDefault", (defaults[c] for c in chars)),
            f"constexpr std::uint32_t kFeatureCount = {len(fkeys)};\n",
            f"constexpr unsigned kFeatureSlotBits = {fbits};\n",
-           array("std::uint32_t", "kFeatureSlots", fslots),
-           array("std::uint32_t", "kFeaturePrint", fprint),
+           array("std::uint64_t", "kFeatureSlots", fslots),
            array("std::uint32_t", "kFeatureStart", fstart),
            array("std::int16_t", "kWeights", weights),
            array("std::int32_t", "kGlobalWeights", gq)]
