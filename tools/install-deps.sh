@@ -10,7 +10,8 @@ packages=(
   python3-jieba          # its word counts, to check the generated choice data
   fonts-noto-cjk         # a CJK font for the window
   xvfb xauth             # a virtual display, for machines without one
-  clang libclang-rt-14-dev  # fuzzing
+  clang libclang-rt-14-dev  # fuzzing, and a second compiler
+  clang-format           # the formatting check
 )
 
 missing=()
