@@ -227,6 +227,42 @@ std::u16string StyleReadings(std::u16string_view readings, ToneStyle style) {
   return out;
 }
 
+std::u16string RetoneReading(std::u16string_view reading, int tone,
+                             ToneStyle style) {
+  std::u16string base = StyleReadings(reading, ToneStyle::kNone);
+  if (style == ToneStyle::kNone || tone < 1 || tone > 4) return base;
+  if (style == ToneStyle::kNumbers) {
+    base = StyleReadings(base, ToneStyle::kNumbers);  // ü as v
+    base.push_back(static_cast<char16_t>(u'0' + tone));
+    return base;
+  }
+  // The mark goes on a or e, on the o of ou, else on the last vowel.
+  auto isVowel = [](char16_t c) {
+    return std::u16string_view(u"aeiouüAEIOUÜ").find(c) !=
+           std::u16string_view::npos;
+  };
+  std::size_t at = base.find_first_of(u"aeAE");
+  if (at == base.npos) {
+    at = base.find(u"ou");
+    if (at == base.npos) {
+      for (std::size_t i = base.size(); i-- > 0;)
+        if (isVowel(base[i])) {
+          at = i;
+          break;
+        }
+    }
+  }
+  if (at == base.npos) return base;
+  for (const Marked& m : kMarked)
+    if (m.base == base[at] && m.tone == tone && m.letter != u'ă' &&
+        m.letter != u'ĕ' && m.letter != u'ĭ' && m.letter != u'ŏ' &&
+        m.letter != u'ŭ') {
+      base[at] = m.letter;
+      break;
+    }
+  return base;
+}
+
 template <typename Char>
 std::shared_ptr<const GroupSet<Char>> SharedGroups(const DBList& table,
                                                    ToneStyle tone) {
@@ -277,10 +313,11 @@ Renderer<Char>::Renderer(const DBList& table, const RenderOptions& options,
       chooser = ownChooser_.get();
     }
     if (!choose_)
-      choose_ = [chooser](std::span<const char32_t> cps,
-                          std::span<const std::uint32_t> ids,
-                          std::span<ReadingChoice> out) {
-        chooser->Choose(cps, ids, out);
+      choose_ = [chooser, how = ChooseOptions{options.toneChange}](
+                    std::span<const char32_t> cps,
+                    std::span<const std::uint32_t> ids,
+                    std::span<ReadingChoice> out) {
+        chooser->Choose(cps, ids, out, how);
       };
   }
   if (!direct_) {
@@ -350,6 +387,20 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
     out.Put(text_ + g.pieceBegin[first + j],
             g.pieceEnd[first + j] - g.pieceBegin[first + j]);
   };
+  // The chosen reading, in the changed tone where the chooser gives one.
+  auto chosen = [&] {
+    if (choice.tone == 0 || !options_.toneChange) return piece(k);
+    const std::u16string_view group = table_.GroupText().substr(
+        table_.GroupStart()[id] + 1,
+        table_.GroupStart()[id + 1] - table_.GroupStart()[id] - 2);
+    std::size_t from = 0;
+    for (std::uint32_t j = 0; j < k; ++j) from = group.find(u',', from) + 1;
+    const std::size_t to = group.find(u',', from);
+    const std::basic_string<Char> r = Encode<Char>(
+        RetoneReading(group.substr(from, to == group.npos ? to : to - from),
+                      choice.tone, options_.tone));
+    out.Put(r.data(), r.size());
+  };
   if (ruby) {
     const bool bare = options_.mode == ReadingMode::kBest
                           ? g.pieceEnd[first + k] == g.pieceBegin[first + k]
@@ -365,11 +416,11 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
   Char* const groupAt = out.dst;
   if (!ruby) *out.dst++ = Char('(');
   if (options_.mode == ReadingMode::kBest) {
-    piece(k);
-  } else if (k == 0) {
+    chosen();
+  } else if (k == 0 && choice.tone == 0) {
     out.Put(text_ + b + 1, e - b - 2);
   } else {
-    piece(k);
+    chosen();
     for (std::uint32_t j = 0; j < pieces; ++j) {
       if (j == k) continue;
       *out.dst++ = Char(',');
