@@ -383,23 +383,23 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
   const bool ruby = options_.format == OutputFormat::kRubyHtml;
   if (!out.Room(e - b + kRubyOverhead + kCopySlack)) return false;
 
-  auto piece = [&](std::uint32_t j) {
-    out.Put(text_ + g.pieceBegin[first + j],
-            g.pieceEnd[first + j] - g.pieceBegin[first + j]);
+  // Pieces copy in fixed strides: the texts are padded and the room above
+  // leaves the slack.
+  auto copy = [&](const Char* src, std::size_t len) {
+    std::memcpy(out.dst, src,
+                (len <= kCopySlack ? kCopySlack : len) * sizeof(Char));
+    out.dst += len;
   };
-  // The chosen reading, in the changed tone where the chooser gives one.
+  auto piece = [&](std::uint32_t j) {
+    copy(text_ + g.pieceBegin[first + j],
+         g.pieceEnd[first + j] - g.pieceBegin[first + j]);
+  };
+  const bool retone = choice.tone != 0 && options_.toneChange;
   auto chosen = [&] {
-    if (choice.tone == 0 || !options_.toneChange) return piece(k);
-    const std::u16string_view group = table_.GroupText().substr(
-        table_.GroupStart()[id] + 1,
-        table_.GroupStart()[id + 1] - table_.GroupStart()[id] - 2);
-    std::size_t from = 0;
-    for (std::uint32_t j = 0; j < k; ++j) from = group.find(u',', from) + 1;
-    const std::size_t to = group.find(u',', from);
-    const std::basic_string<Char> r = Encode<Char>(
-        RetoneReading(group.substr(from, to == group.npos ? to : to - from),
-                      choice.tone, options_.tone));
-    out.Put(r.data(), r.size());
+    if (retone)
+      PutRetoned(id, k, choice.tone, out);
+    else
+      piece(k);
   };
   if (ruby) {
     const bool bare = options_.mode == ReadingMode::kBest
@@ -417,8 +417,8 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
   if (!ruby) *out.dst++ = Char('(');
   if (options_.mode == ReadingMode::kBest) {
     chosen();
-  } else if (k == 0 && choice.tone == 0) {
-    out.Put(text_ + b + 1, e - b - 2);
+  } else if (k == 0 && !retone) {
+    copy(text_ + b + 1, e - b - 2);
   } else {
     chosen();
     for (std::uint32_t j = 0; j < pieces; ++j) {
@@ -434,6 +434,24 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
          static_cast<std::uint64_t>(out.dst - groupAt)});
   if (ruby) PutAscii(out, "</rt></ruby>");
   return true;
+}
+
+// The chosen reading in the changed tone: rare (一 and 不 only), so it is
+// worked out from the table's own text each time.
+template <typename Char>
+void Renderer<Char>::PutRetoned(std::uint32_t id, std::uint32_t k, int tone,
+                                RenderOut<Char>& out) const {
+  const std::vector<std::uint32_t>& start = table_.GroupStart();
+  const std::u16string_view group =
+      std::u16string_view(table_.GroupText())
+          .substr(start[id] + 1, start[id + 1] - start[id] - 2);
+  std::size_t from = 0;
+  for (std::uint32_t j = 0; j < k; ++j) from = group.find(u',', from) + 1;
+  const std::size_t to = group.find(u',', from);
+  const std::basic_string<Char> r = Encode<Char>(
+      RetoneReading(group.substr(from, to == group.npos ? to : to - from), tone,
+                    options_.tone));
+  out.Put(r.data(), r.size());
 }
 
 template <typename Char>
