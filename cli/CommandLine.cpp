@@ -145,8 +145,10 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
            (got = input.Read(buf.get(), kChunk, idle)) > 0) {
       status = annotator.Feed({buf.get(), static_cast<std::size_t>(got)});
       // Input that trickles in (tail -f) shows its pairs as they finish.
-      if (idle && status == Utf8Annotator::Status::kOk)
+      if (idle && status == Utf8Annotator::Status::kOk) {
         status = annotator.FlushFinished();
+        std::fflush(out);
+      }
     }
     const bool readFailed = got < 0;
     const int readErrno = errno;
