@@ -103,6 +103,56 @@ bool IsNumeral(char32_t cp) {
          cp <= 0xFFFF;
 }
 
+bool In(std::u16string_view set, char32_t cp) {
+  return cp <= 0xFFFF && cp != 0 &&
+         set.find(static_cast<char16_t>(cp)) != std::u16string_view::npos;
+}
+
+// Where grammar decides and the labelled sentences (mostly encyclopaedia
+// text) say little: the reading a rule gives a polyphone that no word
+// covers, or an empty view. gen_choice.py carries the same rules.
+std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
+  constexpr std::u16string_view kDegree = u"很太更最挺真越较好极特蛮";
+  const char32_t c = cps[p];
+  const char32_t prev = p > 0 ? cps[p - 1] : 0;
+  const char32_t prev2 = p > 1 ? cps[p - 2] : 0;
+  const char32_t next = p + 1 < cps.size() ? cps[p + 1] : 0;
+  switch (c) {
+    case U'得':
+      if (In(u"很更太非十挺真越好多不满够快慢早晚清高低大小远近少乱直飞",
+             next)) {
+        return u"de";
+      }
+      if (In(u"我你他她们就还也都总只必又可倒并该", prev) &&
+          In(u"去走把先再赶给做说跟和花靠等", next)) {
+        return u"děi";
+      }
+      break;
+    case U'长':
+      if (In(kDegree, prev)) return u"cháng";
+      if (In(u"得大出满胖成", next)) return u"zhǎng";
+      break;
+    case U'地':
+      if (prev != 0 && (prev == prev2 || prev == U'然')) return u"de";
+      break;
+    case U'了':
+      if (prev == U'不' && next != U'了' && next != U'之') return u"liǎo";
+      break;
+    case U'还':
+      if (In(u"钱债款账", next) || (In(u"了清完", next) && p + 2 < cps.size() &&
+                                    In(u"钱债款账", cps[p + 2]))) {
+        return u"huán";
+      }
+      break;
+    case U'重':
+      if (In(kDegree, prev)) return u"zhòng";
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 ReadingChooser::ReadingChooser(const DBList& table) : table_(table) {
@@ -245,6 +295,14 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   if (word.entry != 0)
     said = (kWordRead[word.entry - 1] >> (4 * (p - word.begin))) & 0xF;
   if (said == kNoReading && word.end - word.begin > 1) said = kInWord;
+  if (said == kNoReading) {
+    const std::u16string_view ruled = Rule(cps, p);
+    for (unsigned k = 0; !ruled.empty() && k < readings; ++k) {
+      if (Reading(id, k) == ruled) {
+        return {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
+      }
+    }
+  }
 
   const auto at = [&](std::size_t i, int d) -> std::uint32_t {
     const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(i) + d;

@@ -383,7 +383,7 @@ class Perceptron:
         data = [d for d in data if d[4] is not None]
         for _ in range(epochs):
             rng.shuffle(data)
-            for keys, said, default, n, gold in data:
+            for keys, said, default, n, gold, _ in data:
                 self.t += 1
                 guess = self.predict(keys, said, default, n)
                 if guess == gold:
@@ -411,6 +411,49 @@ def quantise(avg, gavg):
     q = {k: int(round(v * scale)) for k, v in avg.items()}
     q = {k: v for k, v in q.items() if v != 0}
     return q, [int(round(v * scale)) for v in gavg]
+
+
+# --- rules ----------------------------------------------------------------------
+# Where grammar decides and the labelled sentences (mostly encyclopaedia
+# text) say little: applied to a polyphone that no word covers, over the
+# model. ReadingChooser.cpp carries the same rules.
+
+DEGREE = set("很太更最挺真越较好极特蛮")
+DE_COMPLEMENT = set("很更太非十挺真越好多不满够快慢早晚清高低大小远近少乱直飞")
+DEI_SUBJECT = set("我你他她们就还也都总只必又可倒并该")
+DEI_VERB = set("去走把先再赶给做说跟和花靠等")
+
+
+def rule(text, p):
+    """The reading (canon form) a rule gives text[p], or None."""
+    ch = text[p]
+    prev = text[p - 1] if p > 0 else ""
+    prev2 = text[p - 2] if p > 1 else ""
+    nxt = text[p + 1] if p + 1 < len(text) else ""
+    if ch == "得":
+        if nxt in DE_COMPLEMENT:
+            return "de5"
+        if prev in DEI_SUBJECT and nxt in DEI_VERB:
+            return "dei3"
+    elif ch == "长":
+        if prev in DEGREE:
+            return "chang2"
+        if nxt and nxt in "得大出满胖成":
+            return "zhang3"
+    elif ch == "地":
+        if prev and (prev == prev2 or prev == "然"):
+            return "de5"
+    elif ch == "了":
+        if prev == "不" and nxt not in ("了", "之"):
+            return "liao3"
+    elif ch == "还":
+        nxt2 = text[p + 2] if p + 2 < len(text) else ""
+        if (nxt and nxt in "钱债款账") or (nxt and nxt in "了清完" and nxt2 and nxt2 in "钱债款账"):
+            return "huan2"
+    elif ch == "重":
+        if prev in DEGREE:
+            return "zhong4"
+    return None
 
 
 # --- putting it together -------------------------------------------------------
@@ -449,7 +492,9 @@ def prepare(lex, defaults, poly, cpp):
         readings = poly[ch]
         gold = readings.index(label) if label in readings else None
         keys, said, default = example(lex, defaults, text, p)
-        data.append((keys, said, default, len(readings), gold))
+        r = rule(text, p) if said in (NO_READING,) else None
+        r = readings.index(r) if r in readings else None
+        data.append((keys, said, default, len(readings), gold, r))
     return data
 
 
@@ -641,16 +686,23 @@ def report(data, total, single, k):
     print(f"word, else default: {100 * word:.2f} %")
     idx = list(range(len(data)))
     random.Random(SEED).shuffle(idx)
-    right = single
+    right = ruled = single
+    fired = 0
     for f in range(k):
         test = [data[i] for i in idx[f::k]]
         train = [data[i] for j, i in enumerate(idx) if j % k != f]
         avg, gavg = Perceptron().train(train, EPOCHS, random.Random(SEED))
         q, gq = quantise(avg, gavg)
         pc = Perceptron()
-        right += sum(1 for d in test if d[4] is not None and
-                     pc.predict(d[0], d[1], d[2], d[3], q, gq) == d[4])
+        for d in test:
+            guess = pc.predict(d[0], d[1], d[2], d[3], q, gq)
+            right += d[4] is not None and guess == d[4]
+            fired += d[5] is not None
+            guess = d[5] if d[5] is not None else guess
+            ruled += d[4] is not None and guess == d[4]
     print(f"model, {k}-fold cross-validated: {100 * right / total:.2f} %")
+    print(f"model and rules, {k}-fold cross-validated: {100 * ruled / total:.2f} % "
+          f"(rules fired {fired} times)")
 
 
 def main():
