@@ -288,7 +288,10 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   const std::span<const char32_t> cps = words.Line();
   const std::uint16_t poly = poly_[id];
   if (poly == kNotPoly) return {0, ChoiceSource::kFallback, 0};
-  const unsigned fallback = kPolyDefault[poly];
+  // Low nibble: the character's default; high: its default inside a word
+  // that has no reading listed.
+  const unsigned fallback = kPolyDefault[poly] & 0xF;
+  const unsigned inWord = kPolyDefault[poly] >> 4;
 
   const Segmenter::Word word = words.At(p);
   unsigned said = kNoReading;
@@ -313,7 +316,7 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   const auto c = static_cast<std::uint32_t>(cps[p]);
   const std::uint32_t l2 = at(p, -2), l1 = at(p, -1), r1 = at(p, 1),
                       r2 = at(p, 2);
-  std::array<std::uint64_t, 10> keys;
+  std::array<std::uint64_t, 7> keys;
   std::size_t nkeys = 0;
   keys[nkeys++] = (FeatureHash() << c << 0).Value();
   keys[nkeys++] = (FeatureHash() << c << 1 << l1).Value();
@@ -321,18 +324,11 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   keys[nkeys++] = (FeatureHash() << c << 3 << l2).Value();
   keys[nkeys++] = (FeatureHash() << c << 4 << r2).Value();
   keys[nkeys++] = (FeatureHash() << c << 5 << l1 << r1).Value();
-  keys[nkeys++] = (FeatureHash() << c << 6 << l2 << l1).Value();
-  keys[nkeys++] = (FeatureHash() << c << 7 << r1 << r2).Value();
-  if (word.end - word.begin > 1) {
-    std::uint32_t h = kWordHashStart;
-    for (std::size_t i = word.begin; i < word.end; ++i)
-      h = WordHashStep(h, cps[i]);
-    keys[nkeys++] =
-        (FeatureHash() << c << 8 << h
-                       << static_cast<std::uint32_t>(p - word.begin))
-            .Value();
+  if (said < kInWord) {
+    keys[nkeys++] = (FeatureHash() << c << 9 << said).Value();
+  } else if (said == kInWord) {
+    keys[nkeys++] = (FeatureHash() << c << 10).Value();
   }
-  if (said < kInWord) keys[nkeys++] = (FeatureHash() << c << 9 << said).Value();
 
   std::array<std::int32_t, 16> score{};
   bool context = said < kInWord;
@@ -345,7 +341,7 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   unsigned best = 0;
   for (unsigned k = 0; k < readings; ++k) {
     if (said == k) score[k] += kGlobalWeights[kGWord];
-    if (said == kInWord && fallback == k)
+    if (said == kInWord && inWord == k)
       score[k] += kGlobalWeights[kGDefaultInWord];
     if (fallback == k) score[k] += kGlobalWeights[kGDefault];
     if (k == 0) score[k] += kGlobalWeights[kGFirst];

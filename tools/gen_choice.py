@@ -49,6 +49,7 @@ TABLE = os.path.join(ROOT, "dictionary", "chartable.txt")
 MAX_WORD = 8        # longest word looked up, in code units
 SPAN = 4            # segmentation window: this many units either side
 COST_SCALE = 8      # cost steps per nat
+COMMON = 1000       # least count of a word kept without a reading
 EPOCHS = 12
 SEED = 20201025
 NO_READING = 0xF    # nibble: the word does not say
@@ -173,12 +174,15 @@ class Lexicon:
         total = sum(counts.values())
         self.log_total = math.log(total)
         self.words = {}  # word -> (cost, packed readings)
-        # Words with readings, and single characters for their counts: words
-        # without readings change the segmentation around polyphones too
-        # little to pay for their room.
-        # Words ending in 一 keep it in the first tone (统一, 唯一).
+        # Words with readings, single characters for their counts, common
+        # words holding a polyphone (in a word that has no reading listed, a
+        # polyphone takes its usual reading: 得分, 获得), and words ending
+        # in 一, which keep it in the first tone (统一, 唯一). Other words
+        # change the segmentation around polyphones too little to pay for
+        # their room.
         singles = (w for w in counts if len(w) == 1 or
-                   (w.endswith("一") and counts[w] >= 3))
+                   (w.endswith("一") and counts[w] >= 3) or
+                   (counts[w] >= COMMON and any(c in poly for c in w)))
         for w in sorted(set(phrases) | set(singles)):
             if not 1 <= len(w) <= MAX_WORD or not all(is_han(ord(c)) for c in w):
                 continue
@@ -282,11 +286,10 @@ def context(text, p):
     return at(p - 2), at(p - 1), at(p + 1), at(p + 2)
 
 
-def features(text, p, span):
+def features(text, p):
     """Keys of the context features of text[p] (per-character weights)."""
     c = ord(text[p])
     l2, l1, r1, r2 = context(text, p)
-    s, e = span
     keys = [
         fnv((c, 0)),
         fnv((c, 1, l1)),
@@ -294,11 +297,7 @@ def features(text, p, span):
         fnv((c, 3, l2)),
         fnv((c, 4, r2)),
         fnv((c, 5, l1, r1)),
-        fnv((c, 6, l2, l1)),
-        fnv((c, 7, r1, r2)),
     ]
-    if e - s > 1:
-        keys.append(fnv((c, 8, word_hash([ord(ch) for ch in text[s:e]]), p - s)))
     return keys
 
 
@@ -319,9 +318,9 @@ class Model:
         g = []
         if said == k:
             g.append(G_WORD)
-        if said == IN_WORD and default == k:
+        if said == IN_WORD and default >> 4 == k:
             g.append(G_DEFAULT_IN_WORD)
-        if default == k:
+        if default & 0xF == k:
             g.append(G_DEFAULT)
         if k == 0:
             g.append(G_FIRST)
@@ -337,9 +336,11 @@ def example(lex, defaults, text, p):
         said = (entry[1] >> (4 * (p - span[0]))) & 0xF
     if said == NO_READING and span[1] - span[0] > 1:
         said = IN_WORD
-    keys = features(text, p, span)
+    keys = features(text, p)
     if said < IN_WORD:
         keys.append(fnv((ord(ch), 9, said)))
+    elif said == IN_WORD:
+        keys.append(fnv((ord(ch), 10)))
     return keys, said, defaults[ch]
 
 
@@ -461,7 +462,9 @@ def rule(text, p):
 def defaults_of(poly, pinlu, lex, counts, phrases):
     """Each polyphone's default reading: the most frequent by kHanyuPinlu;
     without counts there, the one its words read it most, weighted by the
-    words' frequency; else the table's first."""
+    words' frequency; else the table's first. In the high nibble, its
+    default inside a word that has no reading listed: the one its words
+    read it most (觉得 de, but 获得, 取得 dé), else the default."""
     word_votes = collections.defaultdict(collections.Counter)
     for w, readings in phrases.items():
         if len(readings) != 1:
@@ -474,12 +477,15 @@ def defaults_of(poly, pinlu, lex, counts, phrases):
     for ch, readings in poly.items():
         pc = pinlu.get(ch, {})
         scored = [(pc.get(r, 0), -k) for k, r in enumerate(readings)]
+        voted = (max(sorted(word_votes[ch].items()), key=lambda kv: kv[1])[0]
+                 if word_votes[ch] else None)
         if max(scored)[0] > 0:
-            out[ch] = -max(scored)[1]
-        elif word_votes[ch]:
-            out[ch] = max(sorted(word_votes[ch].items()), key=lambda kv: kv[1])[0]
+            alone = -max(scored)[1]
+        elif voted is not None:
+            alone = voted
         else:
-            out[ch] = 0
+            alone = 0
+        out[ch] = alone | (alone if voted is None else voted) << 4
     return out
 
 
@@ -677,8 +683,8 @@ def run(args):
 def report(data, total, single, k):
     print(f"labelled characters with one reading, right: {single}")
     first = accuracy(lambda d: 0, data, total, single)
-    dflt = accuracy(lambda d: d[2], data, total, single)
-    word = accuracy(lambda d: d[1] if d[1] < d[3] else d[2], data, total, single)
+    dflt = accuracy(lambda d: d[2] & 0xF, data, total, single)
+    word = accuracy(lambda d: d[1] if d[1] < d[3] else d[2] & 0xF, data, total, single)
     print(f"labelled: {total}, polyphones of the table: {len(data)}, "
           f"gold among the table's readings: {sum(d[4] is not None for d in data)}")
     print(f"table's first reading: {100 * first:.2f} %")
