@@ -298,6 +298,21 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   if (word.entry != 0)
     said = (kWordRead[word.entry - 1] >> (4 * (p - word.begin))) & 0xF;
   if (said == kNoReading && word.end - word.begin > 1) said = kInWord;
+  if (said < readings) {
+    // The word's reading stands when no context can outweigh it.
+    const auto global = [&](unsigned k) {
+      return (k == fallback ? kGlobalWeights[kGDefault] : 0) +
+             (k == 0 ? kGlobalWeights[kGFirst] : 0);
+    };
+    bool stands = true;
+    for (unsigned k = 0; k < readings && stands; ++k) {
+      stands = k == said || kGlobalWeights[kGWord] + global(said) - global(k) >
+                                kPolyBound[poly];
+    }
+    if (stands) {
+      return {static_cast<std::uint8_t>(said), ChoiceSource::kEvidence, 0};
+    }
+  }
   if (said == kNoReading) {
     const std::u16string_view ruled = Rule(cps, p);
     for (unsigned k = 0; !ruled.empty() && k < readings; ++k) {

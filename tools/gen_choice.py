@@ -286,19 +286,36 @@ def context(text, p):
     return at(p - 2), at(p - 1), at(p + 1), at(p + 2)
 
 
+KEY_OWNER = {}  # feature key -> (character, feature type)
+
+
+def key(c, kind, *rest):
+    h = fnv((c, kind) + rest)
+    KEY_OWNER[h] = (c, kind)
+    return h
+
+
 def features(text, p):
     """Keys of the context features of text[p] (per-character weights)."""
     c = ord(text[p])
     l2, l1, r1, r2 = context(text, p)
-    keys = [
-        fnv((c, 0)),
-        fnv((c, 1, l1)),
-        fnv((c, 2, r1)),
-        fnv((c, 3, l2)),
-        fnv((c, 4, r2)),
-        fnv((c, 5, l1, r1)),
-    ]
-    return keys
+    return [key(c, 0), key(c, 1, l1), key(c, 2, r1), key(c, 3, l2),
+            key(c, 4, r2), key(c, 5, l1, r1)]
+
+
+def bounds(q, chars):
+    """Per character: the most its context features can move one reading's
+    score against another's, one key of each type firing at a time."""
+    spread = collections.defaultdict(dict)
+    by_key = collections.defaultdict(dict)
+    for (k, reading), v in q.items():
+        by_key[k][reading] = v
+    for k, ws in by_key.items():
+        owner = KEY_OWNER[k]
+        vals = list(ws.values()) + [0]  # a reading without a weight has 0
+        spread[owner[0]][owner[1]] = max(spread[owner[0]].get(owner[1], 0),
+                                         max(vals) - min(vals))
+    return [sum(spread[ord(ch)].values()) for ch in chars]
 
 
 # Global features, one weight each, counted for a candidate reading when:
@@ -338,9 +355,9 @@ def example(lex, defaults, text, p):
         said = IN_WORD
     keys = features(text, p)
     if said < IN_WORD:
-        keys.append(fnv((ord(ch), 9, said)))
+        keys.append(key(ord(ch), 9, said))
     elif said == IN_WORD:
-        keys.append(fnv((ord(ch), 10)))
+        keys.append(key(ord(ch), 10))
     return keys, said, defaults[ch]
 
 
@@ -515,7 +532,7 @@ PREFIX_ONLY = 0xFFFF
 
 
 HAN_START, HAN_END = 0x3400, 0x9FFF
-PAIR_BITS = 18
+PAIR_BITS = 20
 
 
 def pair_hash(a, b):
@@ -535,9 +552,9 @@ def hash_table(keys, bits):
     return slots
 
 
-def bits_for(n):
+def bits_for(n, load=0.5):
     bits = 4
-    while (1 << bits) < 2 * n:
+    while (1 << bits) * load < n:
         bits += 1
     return bits
 
@@ -563,7 +580,8 @@ def emit(lex, poly, defaults, q, gq):
         cost.append(e[0] if e else PREFIX_ONLY)
         read.append(e[1] if e else 0xFFFFFFFF)
     start.append(len(text))
-    wbits = bits_for(len(words))
+    # Dense, for the cache: linear probing stays within a line or two.
+    wbits = bits_for(len(words), 0.8)
     # Slot: the hash's bits above the slot number beside the entry + 1, so a
     # probe reads the word's text only when those agree.
     hashes = [word_hash(ord(c) for c in w) for w in words]
@@ -588,7 +606,7 @@ def emit(lex, poly, defaults, q, gq):
     for (key, k), v in q.items():
         by_key[key][k] = v
     fkeys = sorted(by_key)
-    fbits = bits_for(len(fkeys))
+    fbits = bits_for(len(fkeys), 0.7)
     # Slot: the key's high half beside its entry + 1, one load per probe.
     fslots = [0 if e == 0 else (fkeys[e - 1] >> 32) << 32 | e
               for e in hash_table(fkeys, fbits)]
@@ -618,6 +636,7 @@ def emit(lex, poly, defaults, q, gq):
            f"constexpr std::size_t kPolyCount = {len(chars)};\n",
            array("char32_t", "kPolyChar", (ord(c) for c in chars)),
            array("std::uint8_t", "kPolyDefault", (defaults[c] for c in chars)),
+           array("std::int32_t", "kPolyBound", bounds(q, chars)),
            f"constexpr std::uint32_t kFeatureCount = {len(fkeys)};\n",
            f"constexpr unsigned kFeatureSlotBits = {fbits};\n",
            array("std::uint64_t", "kFeatureSlots", fslots),
