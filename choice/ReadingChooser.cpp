@@ -398,7 +398,10 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     const char32_t c = cps[i];
     if (c != U'一' && c != U'不') continue;
     const std::uint32_t next = ids[i + 1];
-    if (next == 0 || next >= readings_.size() || !IsHan(cps[i + 1])) continue;
+    const auto known = [&](std::uint32_t id) {
+      return id != 0 && id < readings_.size();
+    };
+    if (!known(ids[i]) || !known(next) || !IsHan(cps[i + 1])) continue;
     if (ToneOf(Reading(ids[i], out[i].index)) != (c == U'一' ? 1 : 4)) continue;
     const int after = ToneOf(Reading(next, out[i + 1].index));
     if (c == U'不') {

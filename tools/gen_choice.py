@@ -12,20 +12,23 @@ Sources (see THIRD_PARTY.md):
 
 What it writes, as C++ arrays with the hash tables laid out ready to use:
   * a word table: open addressing on the word's UTF-16 units; each entry
-    has a cost (-log of the word's probability, in steps of 1/kCostScale)
+    has a cost (-log of the word's probability, in steps of 1/COST_SCALE)
     and, packed in nibbles, which reading each polyphone of the word takes;
     prefixes of longer words are entries too, flagged, so a lookup can
-    stop as soon as no word continues;
-  * per polyphone: its default reading;
-  * the context model: an averaged perceptron over context characters and
-    the word the segmentation puts the character in, weights as int16.
+    stop as soon as no word continues; single Han characters' costs by
+    code point and a bit set of the first two units of longer words;
+  * per polyphone: its default reading alone and inside a word, and the
+    most its context features can weigh;
+  * the context model: an averaged perceptron ranking a character's
+    readings by its neighbours (two either side), what the word it sits in
+    says, and a few features shared by all characters; weights as int16.
 
 Everything is deterministic: sorted inputs, a fixed seed, integer costs.
 The segmentation and the features here are the ones choice/ReadingChooser.cpp
 computes; change both together.
 
-Usage: gen_choice.py [--jieba PATH] [--phrases PATH] [--cpp DIR]
-                     [--unihan DIR] [--output PATH] [--check] [--cv K]
+Usage: gen_choice.py [--jieba PATH] [--data DIR] [--unihan DIR]
+                     [--output PATH] [--check] [--cv K]
 --check compares with the file instead of writing it (exit 0 equal, 1
 different, 77 sources missing). --cv K prints K-fold cross-validated
 accuracy on the labelled sentences and writes nothing.
@@ -53,7 +56,7 @@ COMMON = 1000       # least count of a word kept without a reading
 EPOCHS = 12
 SEED = 20201025
 NO_READING = 0xF    # nibble: the word does not say
-IN_WORD = 0xE       # not in the table: a longer word that does not say
+IN_WORD = 0xE       # a longer word that does not say (never stored)
 
 TONE_MARKS = {"\u0304": 1, "\u0301": 2, "\u030c": 3, "\u0300": 4}
 
@@ -327,9 +330,6 @@ GLOBALS = 4
 
 
 class Model:
-    def __init__(self):
-        self.w = collections.defaultdict(lambda: None)
-
     @staticmethod
     def candidate_globals(k, said, default):
         g = []

@@ -127,9 +127,11 @@ TEST(ChooserTest, WindowsCutAnywhereGiveTheSameChoices) {
   const std::u32string line =
       U"行长说银行的重要性不言而喻，他长大以后还是觉得这个地方重新开始"
       U"比较好。我们一起去长城，了解朝代的变迁，他慢慢地走着，便宜的音乐"
-      U"让人快乐；重庆的朝阳还没有升起来，他还了钱就睡着了。";
+      U"让人快乐；重庆的朝阳还没有升起来，他还了钱就睡着了。一个人不是一天"
+      U"能统一全国的，第一次他长得很高。";
   const std::vector<std::uint32_t> ids = IdsOf(CarriedTable(), line);
-  const std::vector<ReadingChoice> whole = ChooseLine(line);
+  const ChooseOptions toneChange{true};
+  const std::vector<ReadingChoice> whole = ChooseLine(line, toneChange);
   constexpr std::size_t k = ReadingChooser::kContext;
   for (std::size_t width : {2 * k + 1, 2 * k + 7, 3 * k}) {
     // Windows overlap by k on either side of the part each one owns.
@@ -143,13 +145,16 @@ TEST(ChooserTest, WindowsCutAnywhereGiveTheSameChoices) {
         const std::size_t e = std::min(line.size(), ownEnd + k);
         std::vector<ReadingChoice> out(e - b);
         CarriedChooser().Choose(std::u32string_view(line).substr(b, e - b),
-                                std::span(ids).subspan(b, e - b), out);
+                                std::span(ids).subspan(b, e - b), out,
+                                toneChange);
         for (; own < ownEnd; ++own) cut[own] = out[own - b];
       }
       for (std::size_t i = 0; i < line.size(); ++i) {
         EXPECT_EQ(cut[i].index, whole[i].index)
             << width << " " << first << " " << i;
         EXPECT_EQ(cut[i].source, whole[i].source)
+            << width << " " << first << " " << i;
+        EXPECT_EQ(cut[i].tone, whole[i].tone)
             << width << " " << first << " " << i;
       }
     }
@@ -189,6 +194,13 @@ TEST(ChooserTest, BadInputNeverCrashes) {
   CarriedChooser().Choose(cps, ids, out);
   EXPECT_EQ(out[1].source, ChoiceSource::kSingle);
   EXPECT_EQ(out[2].index, 7);
+  // Regression: with the tone change on, an id past the table for 一 or
+  // 不 was read as a group.
+  const std::u32string yi = U"一个不是";
+  const std::vector<std::uint32_t> bad(4, 0xFFFFFFFF);
+  std::vector<ReadingChoice> toned(4);
+  CarriedChooser().Choose(yi, bad, toned, {true});
+  for (const ReadingChoice& c : toned) EXPECT_EQ(c.tone, 0);
 }
 
 TEST(ChooserTest, ToneChangeOfYiAndBuIsAnOption) {
