@@ -3,7 +3,7 @@
 # builds them from this same source tree for the host, in host-tools/ of the
 # build directory, so no emulator runs inside the build.
 #
-#   lanterwick_host_tool(NAME source...)
+#   lanterwick_host_tool(NAME SOURCES file... [LIBRARIES target...])
 #
 # Custom commands then use NAME as usual (COMMAND NAME, DEPENDS NAME).
 include_guard(GLOBAL)
@@ -28,8 +28,10 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 
 function(lanterwick_host_tool name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
   if(NOT CMAKE_CROSSCOMPILING)
-    add_executable(${name} ${ARGN})
+    add_executable(${name} ${arg_SOURCES})
+    target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
     return()
   endif()
   file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
