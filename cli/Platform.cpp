@@ -79,6 +79,14 @@ bool WriteBytes(std::FILE* file, const char* data, std::size_t size,
 void PrepareStandardStreams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
+  // Text mode would pass messages through the ANSI code page.
+  _setmode(_fileno(stderr), _O_BINARY);
+  // Buffered, so that a console gets whole UTF-8 sequences: the C++
+  // runtime's printf writes an unbuffered stream one byte at a time, and a
+  // console decodes each write apart. Annotation output bypasses the buffer
+  // (WriteBytes), and both are flushed at exit.
+  std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
+  std::setvbuf(stderr, nullptr, _IOFBF, std::size_t{1} << 12);
   // A console shows our UTF-8 bytes through its output code page (often
   // 936 or 437): switch it to UTF-8 for this run and give it back after.
   DWORD mode;
@@ -119,6 +127,8 @@ void PrepareStandardStreams() {
   // A closed pipe shows up as EPIPE, which ends the run quietly.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+  // The annotator buffers output itself.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
 #endif

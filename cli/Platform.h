@@ -23,8 +23,9 @@ struct WriteFailure {
 bool WriteBytes(std::FILE* file, const char* data, std::size_t size,
                 WriteFailure& failure);
 
-// Standard streams carry bytes unchanged (no CR LF translation), and a
-// console shows UTF-8 whatever its code page, until the process ends.
+// Sets up the standard streams: bytes pass unchanged (no CR LF
+// translation), and a console shows UTF-8 whatever its code page, until the
+// process ends.
 void PrepareStandardStreams();
 
 #ifdef _WIN32

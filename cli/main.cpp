@@ -9,8 +9,6 @@ namespace {
 
 int Run(const std::vector<std::string>& args) {
   lanterwick::PrepareStandardStreams();
-  // The annotator buffers output itself.
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
   return lanterwick::RunCli(args, stdin, stdout, stderr);
 }
 
