@@ -9,7 +9,8 @@ packages=(
   unicode-data           # Unihan, to check the generated table
   fonts-noto-cjk         # a CJK font for the window
   xvfb xauth             # a virtual display, for machines without one
-  clang libclang-rt-14-dev  # fuzzing
+  clang libclang-rt-14-dev  # fuzzing, and a second compiler
+  clang-format           # the formatting check
 )
 
 missing=()
