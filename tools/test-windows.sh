@@ -84,6 +84,18 @@ cp "$tmp/sample.txt" "$tmp/注音 样本.txt"
 "$wine" "$exe" "$tmp/注音 样本.txt" >"$tmp/named.out"
 check "a file name with Chinese characters" "$tmp/expected" "$tmp/named.out"
 
+# A line past the 8 MiB the annotator holds in memory goes through temporary
+# files (in the user's TMP on Windows).
+python3 - "$tmp/sample.txt" "$tmp/long.txt" <<'PY'
+import sys
+line = open(sys.argv[1], encoding='utf-8').read().replace('\n', '')
+size = len(line.encode('utf-8'))
+open(sys.argv[2], 'w', encoding='utf-8').write(line * (9_500_000 // size + 1))
+PY
+"$linux" "$tmp/long.txt" >"$tmp/long.expected"
+"$wine" "$exe" <"$tmp/long.txt" >"$tmp/long.out"
+check "an overlong line" "$tmp/long.expected" "$tmp/long.out"
+
 # A missing Chinese-named file: the message names it in UTF-8.
 status=0
 "$wine" "$exe" "$tmp/缺少.txt" 2>"$tmp/missing.err" >/dev/null || status=$?
