@@ -26,13 +26,19 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmak
   -DLANTERWICK_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 exe=$build/cli/lanterwick-annotate.exe
-# The host build of the code generators doubles as the Linux reference.
-cmake --build "$build/host-tools" -j "$jobs" --target lanterwick-annotate
-linux=$build/host-tools/cli/lanterwick-annotate
+# The Linux reference: the release build's when there is one (the test
+# command has just made it), else the host build of the code generators.
+reference=$root/build
+[ -f "$reference/CMakeCache.txt" ] || reference=$build/host-tools
+cmake --build "$reference" -j "$jobs" --target lanterwick-annotate
+linux=$reference/cli/lanterwick-annotate
 
 step "tests under wine"
 "$wine" wineboot --init >/dev/null 2>&1 || true
-ctest --test-dir "$build" -j "$jobs" --output-on-failure
+# The checks of generated data against their sources run on the host, in
+# the native build; here they would only repeat.
+ctest --test-dir "$build" -j "$jobs" --output-on-failure \
+  --exclude-regex '_matches_generator$'
 
 step "the .exe against the Linux build"
 tmp=$(mktemp -d)
