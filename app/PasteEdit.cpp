@@ -159,15 +159,18 @@ void PasteEdit::AbandonPaste() {
 
 void PasteEdit::ReplayKeys() {
   // A held key may itself start a paste; the rest wait for that one.
+  if (replaying_) return;
+  replaying_ = true;
   while (!heldKeys_.empty() && !IsPasting()) {
     const std::unique_ptr<QKeyEvent> key = std::move(heldKeys_.front());
     heldKeys_.pop_front();
-    keyPressEvent(key.get());
+    QPlainTextEdit::event(key.get());
   }
+  replaying_ = false;
 }
 
 void PasteEdit::keyPressEvent(QKeyEvent* event) {
-  if (IsPasting() || !heldKeys_.empty()) {
+  if (IsPasting() || (!heldKeys_.empty() && !replaying_)) {
     // Typing, undo or a second paste now would land inside the paste or
     // take back part of it.
     heldKeys_.emplace_back(event->clone());

@@ -70,4 +70,5 @@ class PasteEdit : public QPlainTextEdit {
   QTimer timer_;
   // Keys pressed while a paste goes in, handled once it is complete.
   std::deque<std::unique_ptr<QKeyEvent>> heldKeys_;
+  bool replaying_ = false;
 };
