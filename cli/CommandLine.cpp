@@ -7,6 +7,7 @@
 
 #include "annotation/Utf8Annotator.h"
 #include "cli/Input.h"
+#include "cli/Platform.h"
 #include "dictionary/CharTable.h"
 
 #ifndef LANTERWICK_VERSION
@@ -118,9 +119,10 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
   Utf8Annotator annotator(
       CarriedTable(),
       [&output](const char* p, std::size_t n) {
-        if (std::fwrite(p, 1, n, output.file) == n) return true;
-        output.error = errno;
-        if (output.error == EPIPE) output.pipeClosed = true;
+        WriteFailure failure;
+        if (WriteBytes(output.file, p, n, failure)) return true;
+        output.error = failure.error;
+        output.pipeClosed = failure.readerGone;
         return false;
       },
       options);
@@ -130,7 +132,7 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
   for (const std::string& name : files) {
     const bool isStdin = name == "-";
     const char* shown = isStdin ? "standard input" : name.c_str();
-    std::FILE* f = isStdin ? in : std::fopen(name.c_str(), "rb");
+    std::FILE* f = isStdin ? in : OpenForReading(name);
     if (!f) {
       std::fprintf(err, "%s: cannot open %s: %s\n", prog, shown,
                    std::strerror(errno));
