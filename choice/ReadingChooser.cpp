@@ -22,24 +22,20 @@ bool IsHan(char32_t cp) {
   return (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF);
 }
 
-std::uint32_t WordHashStep(std::uint32_t h, char32_t unit) {
-  return (h ^ unit) * 0x01000193u;
+std::uint64_t WordHashStep(std::uint64_t h, char32_t unit) {
+  return (h ^ unit) * 0x100000001B3ull;
 }
-constexpr std::uint32_t kWordHashStart = 0x811C9DC5u;
+constexpr std::uint64_t kWordHashStart = 0xCBF29CE484222325ull;
 
-// Entry + 1 of the word cps[0, len) whose hash is h, 0 when there is none.
-std::uint32_t FindWord(const char32_t* cps, std::size_t len, std::uint32_t h) {
-  constexpr std::uint32_t mask = (1u << kWordSlotBits) - 1;
-  for (std::uint32_t j = h & mask;; j = (j + 1) & mask) {
-    const std::uint32_t slot = kWordSlots[j];
+// Entry + 1 of the word whose hash is h, 0 when there is none. Words are
+// known by their 64-bit hash alone.
+std::uint32_t FindWord(std::uint64_t h) {
+  constexpr std::uint64_t mask = (1u << kWordSlotBits) - 1;
+  for (std::uint64_t j = h & mask;; j = (j + 1) & mask) {
+    const std::uint64_t slot = kWordSlots[j];
     if (slot == 0) return 0;
-    if ((slot >> kWordSlotBits) != (h >> kWordSlotBits)) continue;
-    const std::uint32_t e = slot & mask;
-    const std::uint32_t b = kWordStart[e - 1];
-    if (kWordStart[e] - b == len &&
-        std::equal(cps, cps + len, kWordText + b,
-                   [](char32_t c, char16_t u) { return c == u; })) {
-      return e;
+    if (((slot ^ h) >> kWordSlotBits) == 0) {
+      return static_cast<std::uint32_t>(slot & mask);
     }
   }
 }
@@ -260,11 +256,11 @@ class Segmenter {
       hits[count++] = {0, kSingleCost[s[0] - kSingleFirst], 1};
       if (last < 2 || !MayStartWord(s[0], s[1])) return {hits, count};
     }
-    std::uint32_t h = kWordHashStart;
+    std::uint64_t h = kWordHashStart;
     for (std::size_t len = 1; len <= last; ++len) {
       h = WordHashStep(h, s[len - 1]);
       if (len == 1 && count == 1) continue;
-      const std::uint32_t e = FindWord(s, len, h);
+      const std::uint32_t e = FindWord(h);
       if (e != 0 && kWordCost[e - 1] != kPrefixOnly) {
         hits[count++] = {e, kWordCost[e - 1], static_cast<std::uint8_t>(len)};
       } else if (len == 1) {
