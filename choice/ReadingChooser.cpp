@@ -143,6 +143,14 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'重':
       if (In(kDegree, prev)) return u"zhòng";
       break;
+    case U'为':
+      if (In(u"你我他她它您", next)) return u"wèi";
+      break;
+    case U'数':
+      if (In(u"了着过", next) || (prev == U'了' && prev2 == U'数')) {
+        return u"shǔ";
+      }
+      break;
     default:
       break;
   }

@@ -471,6 +471,12 @@ def rule(text, p):
     elif ch == "重":
         if prev in DEGREE:
             return "zhong4"
+    elif ch == "为":
+        if nxt and nxt in "你我他她它您":
+            return "wei4"
+    elif ch == "数":
+        if (nxt and nxt in "了着过") or (prev == "了" and prev2 == "数"):
+            return "shu3"
     return None
 
 
