@@ -92,16 +92,13 @@ int ToneOf(std::u16string_view reading) {
   return 5;
 }
 
-bool IsNumeral(char32_t cp) {
-  return std::u16string_view(u"〇零一二两三四五六七八九十百千万亿")
-                 .find(static_cast<char16_t>(cp)) !=
-             std::u16string_view::npos &&
-         cp <= 0xFFFF;
-}
-
 bool In(std::u16string_view set, char32_t cp) {
   return cp <= 0xFFFF && cp != 0 &&
          set.find(static_cast<char16_t>(cp)) != std::u16string_view::npos;
+}
+
+bool IsNumeral(char32_t cp) {
+  return In(u"〇零一二两三四五六七八九十百千万亿", cp);
 }
 
 // Where grammar decides and the labelled sentences (mostly encyclopaedia
