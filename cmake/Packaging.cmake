@@ -4,6 +4,11 @@
 # gives build/lanterwick_<version>_amd64.deb.
 include_guard(GLOBAL)
 
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsResources.cmake)
+  return()
+endif()
+
 set(LANTERWICK_LICENSE "MIT"
     CACHE STRING "Lanterwick's licence (SPDX), for the package and its metadata")
 set(LANTERWICK_RELEASE_DATE "2026-12-16")

@@ -87,7 +87,7 @@ cmp -s "$tmp/expected" "$tmp/actual" ||
   fail "the installed lanterwick-annotate writes something else"
 [ "$(/usr/bin/lanterwick-annotate --version)" = \
   "lanterwick-annotate $version" ] || fail "version of the installed program"
-if ldd /usr/bin/lanterwick | grep -q 'not found'; then
+if ldd /usr/bin/lanterwick | grep 'not found' >/dev/null; then
   fail "the installed window program misses libraries"
 fi
 man -w lanterwick-annotate >/dev/null 2>&1 || fail "man lanterwick-annotate"

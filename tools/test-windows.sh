@@ -64,6 +64,17 @@ else
   echo "ok: the .exe needs no DLLs beyond Windows' own"
 fi
 
+# Version information and manifest, as Explorer and the loader read them.
+version=$("$wine" "$exe" --version | sed 's/.* //')
+file_version=$(strings -el "$exe" | grep -A1 -x FileVersion | tail -1)
+if [ "$file_version" = "$version" ] &&
+  strings "$exe" | grep 'level="asInvoker"' >/dev/null; then
+  echo "ok: version information $version and manifest"
+else
+  echo "FAILED: the .exe lacks its version information or manifest" >&2
+  failures=$((failures + 1))
+fi
+
 corpus=${LANTERWICK_CORPUS:-$root/../shared/corpus}
 if [ -d "$corpus" ]; then
   for f in "$corpus"/*.txt; do
