@@ -31,9 +31,9 @@ constexpr const char* kUsage =
     "      --best            only the reading that fits the context\n"
     "      --tone=STYLE      marks (zhōng, default), numbers (zhong1; ü as v,\n"
     "                        no digit for the neutral tone) or none (zhong)\n"
-    "      --tone-change     the changed tone of 一 and 不 before another\n"
-    "                        syllable (一个 yí gè) instead of the citation "
-    "tone\n"
+    "      --tone-change     with --ranked or --best: the changed tone of\n"
+    "                        一 and 不 before another syllable (一个 yí gè)\n"
+    "                        instead of the citation tone\n"
     "      --format=FORMAT   groups (default: readings line, then the line) "
     "or\n"
     "                        ruby-html (an HTML page, each character with its\n"
@@ -147,8 +147,10 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
            (got = input.Read(buf.get(), kChunk, idle)) > 0) {
       status = annotator.Feed({buf.get(), static_cast<std::size_t>(got)});
       // Input that trickles in (tail -f) shows its pairs as they finish.
-      if (idle && status == Utf8Annotator::Status::kOk)
+      if (idle && status == Utf8Annotator::Status::kOk) {
         status = annotator.FlushFinished();
+        std::fflush(out);
+      }
     }
     const bool readFailed = got < 0;
     const int readErrno = errno;
