@@ -116,8 +116,9 @@ check "an overlong line" "$tmp/long.expected" "$tmp/long.out"
 # A missing Chinese-named file: the message names it in UTF-8.
 status=0
 "$wine" "$exe" "$tmp/缺少.txt" 2>"$tmp/missing.err" >/dev/null || status=$?
-if [ "$status" -eq 1 ] && grep -q '缺少.txt' "$tmp/missing.err"; then
-  echo "ok: a missing file is named in the message"
+if [ "$status" -eq 1 ] &&
+  grep -q '^lanterwick-annotate: .*缺少.txt' "$tmp/missing.err"; then
+  echo "ok: a missing file is named in the message, by the program's name"
 else
   echo "FAILED: missing file: status $status, $(cat "$tmp/missing.err")" >&2
   failures=$((failures + 1))
