@@ -43,7 +43,8 @@ if(LANTERWICK_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
     COMMAND ${CMAKE_COMMAND} -E env
             "PATH=$<TARGET_FILE_DIR:lanterwick-annotate>:$ENV{PATH}"
             ASAN_OPTIONS=detect_leaks=0
-            ${LANTERWICK_HELP2MAN} --no-info --section=1
+            # UTF-8, or help2man writes the help's Chinese as question marks.
+            ${LANTERWICK_HELP2MAN} --locale=C.UTF-8 --no-info --section=1
             "--name=annotate Chinese text with pinyin"
             --include=${packaging_dir}/lanterwick-annotate.h2m
             --output=${man} lanterwick-annotate

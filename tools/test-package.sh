@@ -68,6 +68,10 @@ for option in $(build/cli/lanterwick-annotate --help |
   grep -q -F -- "${option//-/\\-}" <<<"$man_text" ||
     fail "the man page lacks $option"
 done
+# Characters outside the locale come out as question marks.
+if grep -q -F '??' <<<"$man_text"; then
+  fail "the man page lost characters of --help"
+fi
 
 step "validators"
 desktop-file-validate "$tmp/root/usr/share/applications/lanterwick.desktop" ||
