@@ -59,8 +59,12 @@ elseif(NOT CMAKE_CROSSCOMPILING)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${doc_dir})
+# The carried data's sources, their notices and licence texts.
 if(EXISTS ${PROJECT_SOURCE_DIR}/THIRD_PARTY.md)
   install(FILES ${PROJECT_SOURCE_DIR}/THIRD_PARTY.md DESTINATION ${doc_dir})
+endif()
+if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/licenses)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/licenses DESTINATION ${doc_dir})
 endif()
 configure_file(${packaging_dir}/copyright.in
                ${CMAKE_BINARY_DIR}/packaging/copyright @ONLY)

@@ -55,6 +55,7 @@ expected=(
   usr/share/man/man1/lanterwick-annotate.1.gz usr/share/man/man1/lanterwick.1.gz
   usr/share/doc/lanterwick/copyright
 )
+[ -f THIRD_PARTY.md ] && expected+=(usr/share/doc/lanterwick/THIRD_PARTY.md)
 for size in 16 24 32 48 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/lanterwick.png")
 done
