@@ -196,16 +196,21 @@ QString DocumentText(const QTextDocument* document, int from, int to) {
   return out;
 }
 
+QString TextOfRawText(QStringView raw) {
+  QString out;
+  out.reserve(raw.size());
+  AppendFromDocument(out, raw);
+  return out;
+}
+
+bool RawTextIsWhole(const QPlainTextEdit* memo) {
+  return !memo->document()->property(kHasContinuedLines).toBool();
+}
+
 QString MemoText(const QPlainTextEdit* memo) {
   const QTextDocument* document = memo->document();
-  if (!document->property(kHasContinuedLines).toBool()) {
-    // No block carries on another: the raw text decodes in one pass.
-    QString out;
-    const QString raw = document->toRawText();
-    out.reserve(raw.size());
-    AppendFromDocument(out, raw);
-    return out;
-  }
+  // With no block carrying on another the raw text decodes in one pass.
+  if (RawTextIsWhole(memo)) return TextOfRawText(document->toRawText());
   return DocumentText(document, 0, document->characterCount() - 1);
 }
 

@@ -77,6 +77,13 @@ bool ContinuesLine(const QTextBlock& block);
 // The text of document positions [from, to), '\n' between lines.
 QString DocumentText(const QTextDocument* document, int from, int to);
 
+// The text of a document's raw text (toRawText()), for a document without
+// blocks that carry on a line; any thread.
+QString TextOfRawText(QStringView raw);
+
+// Whether `memo`'s raw text reads right through TextOfRawText.
+bool RawTextIsWhole(const QPlainTextEdit* memo);
+
 // The whole text of a memo, '\n' between lines. Unlike toPlainText() this
 // keeps no-break spaces.
 QString MemoText(const QPlainTextEdit* memo);
