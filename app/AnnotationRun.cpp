@@ -33,9 +33,11 @@ class AnnotationRun::Worker {
   // thread.
   // `raw`: `input` is a document's raw text, still to be read through the
   // bridge.
-  Worker(const lanterwick::DBList& table, QString input, bool raw,
+  Worker(const lanterwick::DBList& table,
+         const lanterwick::RenderOptions& options, QString input, bool raw,
          std::function<void()> wake)
       : table_(table),
+        render_(options),
         input_(std::move(input)),
         raw_(raw),
         inputSize_(input_.size()),
@@ -90,6 +92,7 @@ class AnnotationRun::Worker {
     if (raw_) input_ = TextOfRawText(input_);
     const std::u16string_view text = Utf16View(input_);
     lanterwick::AnnotateOptions options;
+    static_cast<lanterwick::RenderOptions&>(options) = render_;
     options.lineBreak = u"\n";
     options.progress = [this](std::size_t, std::size_t) {
       return !stop_.load(std::memory_order_relaxed);
@@ -104,7 +107,7 @@ class AnnotationRun::Worker {
       // text would give.
       const std::size_t start = pos;
       while (pos - start < static_cast<std::size_t>(kInputStep) &&
-             lanterwick::NextLine(text, pos, line)) {
+             lanterwick::NextTextLine(text, pos, line)) {
       }
       if (pos == start) break;
       out.clear();
@@ -135,6 +138,7 @@ class AnnotationRun::Worker {
   }
 
   const lanterwick::DBList& table_;
+  const lanterwick::RenderOptions render_;
   QString input_;
   const bool raw_;
   const qsizetype inputSize_;  // near enough for progress
@@ -190,10 +194,11 @@ void AnnotationRun::StopReading() {
 void AnnotationRun::StartWorker(QString input, bool raw) {
   // Posted to this object, whose thread owns the timer; the worker is
   // joined before this object goes, and posts to a gone object are dropped.
-  worker_ = std::make_unique<Worker>(table_, std::move(input), raw, [this] {
-    QMetaObject::invokeMethod(
-        this, [this] { handOutTimer_.start(); }, Qt::QueuedConnection);
-  });
+  worker_ =
+      std::make_unique<Worker>(table_, options_, std::move(input), raw, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { handOutTimer_.start(); }, Qt::QueuedConnection);
+      });
 }
 
 void AnnotationRun::SetHeld(bool held) {

@@ -15,10 +15,6 @@
 
 class PasteEdit;
 
-namespace lanterwick {
-class DBList;
-}
-
 class AnnotationRun : public QObject {
   Q_OBJECT
 
@@ -34,6 +30,12 @@ class AnnotationRun : public QObject {
   // Stops the run; Finished() is not emitted.
   void Stop();
   bool IsRunning() const { return reader_.IsReading() || worker_ != nullptr; }
+
+  // How the next run writes its readings (mode, tone change).
+  void SetOptions(const lanterwick::RenderOptions& options) {
+    options_ = options;
+  }
+  const lanterwick::RenderOptions& Options() const { return options_; }
 
   // While held, no piece is handed out (the result box is busy); they
   // wait, and the worker with them once enough are waiting.
@@ -66,6 +68,7 @@ class AnnotationRun : public QObject {
   void HandOutPieces();
 
   const lanterwick::DBList& table_;
+  lanterwick::RenderOptions options_;
   PasteEdit* input_ = nullptr;  // held still while it is being read
   DocumentReader reader_;
   std::unique_ptr<Worker> worker_;
