@@ -29,6 +29,7 @@
 #include "DockLayout.h"
 #include "PasteEdit.h"
 #include "TextBridge.h"
+#include "WindowFeatures.h"
 #include "annotation/TouchUp.h"
 #include "dictionary/CharTable.h"
 
@@ -90,6 +91,7 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
   CreateControls();
   FormCreate();
+  new WindowFeatures(this, Memo1, Memo_Info, StatusBar1);
 
   insertTimer_.setSingleShot(true);
   insertTimer_.setInterval(0);

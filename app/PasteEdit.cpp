@@ -51,6 +51,14 @@ void PasteEdit::insertFromMimeData(const QMimeData* source) {
   timer_.start();
 }
 
+void PasteEdit::ReplaceAllText(QString text) {
+  FinishPaste();
+  selectAll();
+  QMimeData source;
+  source.setText(std::move(text));
+  insertFromMimeData(&source);
+}
+
 void PasteEdit::Step() {
   if (removeTo_ > removeFrom_) {
     int start =

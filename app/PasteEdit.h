@@ -15,6 +15,10 @@ class PasteEdit : public QPlainTextEdit {
  public:
   explicit PasteEdit(QWidget* parent = nullptr);
 
+  // Replaces the whole text as a paste of `text` would: in pieces, one
+  // undo step.
+  void ReplaceAllText(QString text);
+
   // Inserts whatever is left of a paste still under way, at once.
   void FinishPaste();
   bool IsPasting() const {
