@@ -86,6 +86,13 @@ const QString kFixture = QStringLiteral(
     "(bù)(kě,kè)\n"
     "不可\n");
 
+// Shortcuts reach only the active window.
+bool ShowActive(TForm1& form) {
+  form.show();
+  form.activateWindow();
+  return QTest::qWaitForWindowActive(&form);
+}
+
 }  // namespace
 
 class ResultToolsTest : public QObject {
@@ -107,8 +114,7 @@ class ResultToolsTest : public QObject {
 void ResultToolsTest::
     rightClickOnAGroupOffersItsReadingsAndChoosingIsOneUndo() {
   TForm1 form;
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(ShowActive(form));
   QVERIFY(Annotate(form, kSample));
   QPlainTextEdit* memo = Result(form);
   const QString before = MemoText(memo);
@@ -152,8 +158,7 @@ void ResultToolsTest::keyboardOpensTheMenuAtTheCaret_data() {
 void ResultToolsTest::keyboardOpensTheMenuAtTheCaret() {
   QFETCH(bool, menuKey);
   TForm1 form;
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(ShowActive(form));
   QPlainTextEdit* memo = Result(form);
   memo->setPlainText(QStringLiteral("(xíng)(zhōng,zhòng)\n行中\n"));
   QTextCursor cursor(memo->document());
@@ -199,8 +204,7 @@ void ResultToolsTest::groupsThatNoLongerParseOfferNothing() {
   QFETCH(int, at);
   QFETCH(QStringList, readings);
   TForm1 form;
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(ShowActive(form));
   QPlainTextEdit* memo = Result(form);
   memo->setPlainText(text);
   auto* features = form.findChild<WindowFeatures*>();
@@ -213,8 +217,7 @@ void ResultToolsTest::groupsThatNoLongerParseOfferNothing() {
 
 void ResultToolsTest::unsettledGroupsAreColouredAndFollowEdits() {
   TForm1 form;
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(ShowActive(form));
   QPlainTextEdit* memo = Result(form);
   memo->setPlainText(kFixture);
   const QString text = MemoText(memo);
@@ -238,8 +241,7 @@ void ResultToolsTest::unsettledGroupsAreColouredAndFollowEdits() {
 
 void ResultToolsTest::markedGroupsAreColouredAndMoveWithEdits() {
   TForm1 form;
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(ShowActive(form));
   QPlainTextEdit* memo = Result(form);
   memo->setPlainText(QStringLiteral("(zhōng)(guó)(de)\n中国的\n"));
   auto* highlighter = form.findChild<WindowFeatures*>()->Highlighter();
@@ -263,8 +265,7 @@ void ResultToolsTest::markedGroupsAreColouredAndMoveWithEdits() {
 
 void ResultToolsTest::f3WalksTheUnsettledGroups() {
   TForm1 form;
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(ShowActive(form));
   QPlainTextEdit* memo = Result(form);
   memo->setPlainText(kFixture);
   memo->moveCursor(QTextCursor::Start);
@@ -293,8 +294,7 @@ void ResultToolsTest::f3WalksTheUnsettledGroups() {
 
 void ResultToolsTest::copyAsRubyParsesBack() {
   TForm1 form;
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(ShowActive(form));
   QVERIFY(Annotate(form, QStringLiteral("土国，<b>\n\n行")));
   QPlainTextEdit* memo = Result(form);
   // A line the user added, which pairs with nothing.
@@ -344,8 +344,7 @@ void ResultToolsTest::screenshots() {
   if (dir.isEmpty()) QSKIP("set LANTERWICK_SCREENS to a folder for the PNGs");
   ApplyStyle(*qApp, QStringLiteral("Luna"));
   TForm1 form;
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(ShowActive(form));
   QVERIFY(Annotate(form, kSample));
   QPlainTextEdit* memo = Result(form);
   QTRY_VERIFY(!Coloured(memo, 0).isEmpty());
