@@ -1,30 +1,70 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the normal build, the sanitizer
-# build and a short fuzzing run.
+# Sets everything up and runs every test, cheapest check first: formatting,
+# a clang build, the release build and its tests, the sanitizer build and its
+# tests, and a short fuzzing run. Build settings live in CMakePresets.json.
+#
+#   LANTERWICK_JOBS=N   parallel jobs (default 2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
-jobs=2
+jobs=${LANTERWICK_JOBS:-2}
+start=$SECONDS
+step() { printf '== %s (at %ds)\n' "$1" $((SECONDS - start)); }
 
-echo "== build (release, warnings as errors)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLANTERWICK_WERROR=ON \
-  -DLANTERWICK_BUILD_BENCH=ON >/dev/null
-cmake --build build -j"$jobs"
-echo "== tests"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build -j"$jobs" --output-on-failure
+step "formatting (clang-format, the committed .clang-format)"
+# The project's own C++ sources; build trees are never in the list.
+# Patterns in .clang-format-ignore (one glob a line, # comments) are skipped,
+# as newer clang-format versions do by themselves.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t sources < <(git ls-files -- '*.cpp' '*.h' '*.cc' '*.hpp')
+else
+  mapfile -t sources < <(find . \( -name 'build*' -prune \) -o -type f \
+    \( -name '*.cpp' -o -name '*.h' -o -name '*.cc' -o -name '*.hpp' \) \
+    -print | sed 's|^\./||' | sort)
+fi
+ignored=()
+if [ -f .clang-format-ignore ]; then
+  mapfile -t ignored < <(sed -e 's/#.*//' -e 's/[[:space:]]*$//' \
+    .clang-format-ignore | grep -v '^$' || true)
+fi
+unformatted=()
+for f in "${sources[@]}"; do
+  [ -f "$f" ] || continue  # deleted but not yet committed
+  skip=0
+  for pattern in "${ignored[@]}"; do
+    # shellcheck disable=SC2053  # the pattern is a glob on purpose
+    [[ $f == $pattern ]] && skip=1 && break
+  done
+  [ $skip -eq 1 ] && continue
+  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || unformatted+=("$f")
+done
+if [ ${#unformatted[@]} -ne 0 ]; then
+  echo "These files are not formatted as .clang-format asks:" >&2
+  printf '  %s\n' "${unformatted[@]}" >&2
+  echo "Format them with: clang-format -i FILE..." >&2
+  exit 1
+fi
+echo "${#sources[@]} files formatted"
 
-echo "== sanitizer build (AddressSanitizer, UBSan)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLANTERWICK_SANITIZE=ON \
-  -DLANTERWICK_WERROR=ON >/dev/null
-cmake --build build-asan -j"$jobs"
-echo "== tests under sanitizers"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan -j"$jobs" --output-on-failure
+step "clang build (warnings as errors)"
+cmake --preset clang >/dev/null
+cmake --build --preset clang -j "$jobs"
+
+step "release build (warnings as errors)"
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$jobs"
+step "tests"
+ctest --preset dev -j "$jobs"
+
+step "sanitizer build (AddressSanitizer, UBSan)"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+step "tests under sanitizers"
+ctest --preset asan -j "$jobs"
 
 if [ -f tests/fuzz/run-fuzz.sh ]; then
-  echo "== short fuzzing run"
+  step "short fuzzing run"
   bash tests/fuzz/run-fuzz.sh --short
 fi
-echo "== all tests passed"
+step "all tests passed"

@@ -9,7 +9,7 @@
 # hand-written inputs. An input that fails a check or trips a sanitizer is
 # saved as build-fuzz/findings/<target>-crash-*; replay it with
 #   build-fuzz/tests/fuzz/fuzz_<target> FILE
-# FUZZ_BUILD_DIR names another build directory.
+# FUZZ_BUILD_DIR names another build directory (settings: the "fuzz" preset).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -24,9 +24,7 @@ case "${1:-}" in
 esac
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ \
-  -DLANTERWICK_BUILD_FUZZ=ON -DLANTERWICK_BUILD_APP=OFF >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 targets=(table annotate utf8annotator)
 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 
