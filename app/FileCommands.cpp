@@ -158,7 +158,7 @@ void FileCommands::OpenFile(const QString& path) {
         [self, generation, loaded = std::move(loaded)]() mutable {
           if (!self || generation != self->openGeneration_) return;
           if (loaded.ok) {
-            self->input_->ReplaceAllText(std::move(loaded.text));
+            self->input_->ReplaceAll(loaded.text);
           }
           self->Report(loaded.ok, loaded.message);
           emit self->OpenFinished(loaded.ok, loaded.message);

@@ -51,11 +51,11 @@ void PasteEdit::insertFromMimeData(const QMimeData* source) {
   timer_.start();
 }
 
-void PasteEdit::ReplaceAllText(QString text) {
+void PasteEdit::ReplaceAll(const QString& text) {
   FinishPaste();
   selectAll();
   QMimeData source;
-  source.setText(std::move(text));
+  source.setText(text);
   insertFromMimeData(&source);
 }
 

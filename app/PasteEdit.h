@@ -15,9 +15,9 @@ class PasteEdit : public QPlainTextEdit {
  public:
   explicit PasteEdit(QWidget* parent = nullptr);
 
-  // Replaces the whole text as a paste of `text` would: in pieces, one
-  // undo step.
-  void ReplaceAllText(QString text);
+  // Replaces the whole text with `text` as a paste does: over several
+  // turns of the event loop when large, one undo step.
+  void ReplaceAll(const QString& text);
 
   // Inserts whatever is left of a paste still under way, at once.
   void FinishPaste();
