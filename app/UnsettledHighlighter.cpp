@@ -80,7 +80,7 @@ void UnsettledHighlighter::MarkGroups(const std::vector<int>& positions) {
   merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
   marked_ = std::move(merged);
   // Their blocks are coloured again when next in view.
-  QTextDocument* doc = document();
+  QTextDocument* doc = memo_->document();
   int lastBlock = -1;
   for (int at : positions) {
     const QTextBlock block = doc->findBlock(at);
@@ -118,7 +118,7 @@ void UnsettledHighlighter::ColourVisibleBlocks() {
 
 std::optional<std::pair<int, int>> UnsettledHighlighter::Find(
     int from, bool backward) const {
-  const QTextDocument* doc = document();
+  const QTextDocument* doc = memo_->document();
   const QTextBlock start = doc->findBlock(from);
   if (!start.isValid()) return std::nullopt;
   QTextBlock block = start;
