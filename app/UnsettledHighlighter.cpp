@@ -91,6 +91,16 @@ void UnsettledHighlighter::MarkGroups(const std::vector<int>& positions) {
   refresh_.start();
 }
 
+void UnsettledHighlighter::MarkFallbackGroups(
+    int at, const std::vector<lanterwick::GroupSpan>& spans) {
+  std::vector<int> positions;
+  positions.reserve(spans.size());
+  for (const lanterwick::GroupSpan& span : spans)
+    positions.push_back(at + static_cast<int>(span.offset));
+  std::sort(positions.begin(), positions.end());
+  MarkGroups(positions);
+}
+
 void UnsettledHighlighter::AdjustMarks(int position, int removed, int added) {
   if (marked_.empty()) return;
   const auto first = std::lower_bound(marked_.begin(), marked_.end(), position);

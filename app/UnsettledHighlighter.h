@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "annotation/Render.h"
 #include "annotation/ResultGroups.h"
 
 class QPlainTextEdit;
@@ -25,6 +26,10 @@ class UnsettledHighlighter : public QSyntaxHighlighter {
   // unsettled although they hold one reading. Marks move with edits and go
   // with the "(" they stand on.
   void MarkGroups(const std::vector<int>& positions);
+  // The same for groups the annotation reported as decided by the default
+  // alone, given as offsets into a piece of result inserted at `at`.
+  void MarkFallbackGroups(int at,
+                          const std::vector<lanterwick::GroupSpan>& spans);
   const std::vector<int>& MarkedGroups() const { return marked_; }
 
   // Whether the group at `group` of `block` asks for a look.

@@ -245,9 +245,13 @@ void ResultToolsTest::markedGroupsAreColouredAndMoveWithEdits() {
   QPlainTextEdit* memo = Result(form);
   memo->setPlainText(QStringLiteral("(zhōng)(guó)(de)\n中国的\n"));
   auto* highlighter = form.findChild<WindowFeatures*>()->Highlighter();
-  highlighter->MarkGroups({0, 12});
+  // As the annotation reports them: offsets into the piece inserted at 0.
+  highlighter->MarkFallbackGroups(0, {{12, 4}, {0, 7}});
   QTRY_COMPARE(Coloured(memo, 0).size(), 2);
   QCOMPARE(Coloured(memo, 0).at(1).start, 12);
+  // Colouring changes formats only: the marks stay where they are.
+  highlighter->rehighlight();
+  QCOMPARE(highlighter->MarkedGroups(), (std::vector<int>{0, 12}));
 
   // Text put before moves the marks; a removed "(" takes its mark along.
   QTextCursor cursor(memo->document());
