@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -152,9 +153,9 @@ void FileCommands::OpenFile(const QString& path) {
   QPointer<FileCommands> self(this);
   QThreadPool::globalInstance()->start([self, path, generation] {
     Loaded loaded = LoadTextFile(path);
-    if (!self) return;
+    // Back on the window's thread, where `self` may be tested safely.
     QMetaObject::invokeMethod(
-        self.data(),
+        qApp,
         [self, generation, loaded = std::move(loaded)]() mutable {
           if (!self || generation != self->openGeneration_) return;
           if (loaded.ok) {
@@ -189,9 +190,8 @@ void FileCommands::SaveResultTo(const QString& path) {
            : QStringLiteral("无法保存到“%1”：%2。原有文件未改动。")
                  .arg(QDir::toNativeSeparators(path), file.errorString());
     if (!ok) file.cancelWriting();
-    if (!self) return;
     QMetaObject::invokeMethod(
-        self.data(),
+        qApp,
         [self, ok, message] {
           if (!self) return;
           self->Report(ok, message);

@@ -32,7 +32,7 @@ class FileCommands : public QObject {
   std::function<QString()> askSavePath;
 
   // Largest file opened; larger ones are refused with a message.
-  static constexpr qint64 kMaxOpenBytes = qint64{512} << 20;
+  static constexpr qint64 kMaxOpenBytes = qint64{128} << 20;
   // How long the transient status messages stay.
   static constexpr int kMessageMs = 8000;
 
