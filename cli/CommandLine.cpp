@@ -7,6 +7,7 @@
 
 #include "annotation/Utf8Annotator.h"
 #include "cli/Input.h"
+#include "cli/Platform.h"
 #include "dictionary/CharTable.h"
 
 #ifndef LANTERWICK_VERSION
@@ -30,9 +31,9 @@ constexpr const char* kUsage =
     "      --best            only the reading that fits the context\n"
     "      --tone=STYLE      marks (zhōng, default), numbers (zhong1; ü as v,\n"
     "                        no digit for the neutral tone) or none (zhong)\n"
-    "      --tone-change     the changed tone of 一 and 不 before another\n"
-    "                        syllable (一个 yí gè) instead of the citation "
-    "tone\n"
+    "      --tone-change     with --ranked or --best: the changed tone of\n"
+    "                        一 and 不 before another syllable (一个 yí gè)\n"
+    "                        instead of the citation tone\n"
     "      --format=FORMAT   groups (default: readings line, then the line) "
     "or\n"
     "                        ruby-html (an HTML page, each character with its\n"
@@ -118,9 +119,10 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
   Utf8Annotator annotator(
       CarriedTable(),
       [&output](const char* p, std::size_t n) {
-        if (std::fwrite(p, 1, n, output.file) == n) return true;
-        output.error = errno;
-        if (output.error == EPIPE) output.pipeClosed = true;
+        WriteFailure failure;
+        if (WriteBytes(output.file, p, n, failure)) return true;
+        output.error = failure.error;
+        output.pipeClosed = failure.readerGone;
         return false;
       },
       options);
@@ -130,7 +132,7 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
   for (const std::string& name : files) {
     const bool isStdin = name == "-";
     const char* shown = isStdin ? "standard input" : name.c_str();
-    std::FILE* f = isStdin ? in : std::fopen(name.c_str(), "rb");
+    std::FILE* f = isStdin ? in : OpenForReading(name);
     if (!f) {
       std::fprintf(err, "%s: cannot open %s: %s\n", prog, shown,
                    std::strerror(errno));
@@ -145,8 +147,10 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
            (got = input.Read(buf.get(), kChunk, idle)) > 0) {
       status = annotator.Feed({buf.get(), static_cast<std::size_t>(got)});
       // Input that trickles in (tail -f) shows its pairs as they finish.
-      if (idle && status == Utf8Annotator::Status::kOk)
+      if (idle && status == Utf8Annotator::Status::kOk) {
         status = annotator.FlushFinished();
+        std::fflush(out);
+      }
     }
     const bool readFailed = got < 0;
     const int readErrno = errno;
