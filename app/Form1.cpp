@@ -27,6 +27,7 @@
 #include "PasteEdit.h"
 #include "ResultCleanUp.h"
 #include "TextBridge.h"
+#include "WindowFeatures.h"
 #include "annotation/TouchUp.h"
 #include "dictionary/CharTable.h"
 
@@ -94,6 +95,7 @@ TForm1::TForm1(QWidget* parent)
   FormCreate();
   CreateRun();
   CentreOnScreen();
+  new WindowFeatures(this, Memo1, Memo_Info, StatusBar1);
 }
 
 TForm1::~TForm1() { FormDestroy(); }
