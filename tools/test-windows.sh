@@ -21,6 +21,9 @@ wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
 wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo true)
+tmp=$(mktemp -d)
+# Ends the wine server of this prefix, which outlives the programs.
+trap 'rm -rf "$tmp"; "$wineserver" -k 2>/dev/null || true' EXIT
 
 step "cross build (mingw-w64, static runtime)"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
@@ -43,9 +46,6 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure \
   --exclude-regex '_matches_generator$'
 
 step "the .exe against the Linux build"
-tmp=$(mktemp -d)
-# Ends the wine server of this prefix, which outlives the programs.
-trap 'rm -rf "$tmp"; "$wineserver" -k 2>/dev/null || true' EXIT
 failures=0
 check() {  # check NAME EXPECTED ACTUAL
   if cmp -s "$2" "$3"; then
