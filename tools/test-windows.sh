@@ -143,6 +143,33 @@ PY
 check "a console with another code page shows UTF-8" "$tmp/short.expected" \
   "$tmp/console.out"
 
+# Input that trickles in through a pipe: a finished pair comes out while the
+# pipe stays open (the writer waits for it, at most a minute).
+mkfifo "$tmp/trickle.fifo"
+(
+  printf '中国\n'
+  for _ in $(seq 600); do
+    [ -e "$tmp/got-pair" ] && break
+    sleep 0.1
+  done
+  [ -e "$tmp/got-pair" ] || touch "$tmp/gave-up"
+  printf '银行\n'
+) | "$wine" "$exe" >"$tmp/trickle.fifo" &
+{
+  head -n 2 >"$tmp/trickle.first"
+  touch "$tmp/got-pair"
+  cat >/dev/null
+} <"$tmp/trickle.fifo"
+wait $!
+printf '中国\n' | "$linux" >"$tmp/trickle.expected"
+if [ ! -e "$tmp/gave-up" ] &&
+  cmp -s "$tmp/trickle.expected" "$tmp/trickle.first"; then
+  echo "ok: pairs come out while a pipe stays open"
+else
+  echo "FAILED: a pair waited for the pipe to close" >&2
+  failures=$((failures + 1))
+fi
+
 # A reader that stops early: no message, exit status 0.
 for _ in 1 2 3 4 5 6 7 8; do cat "$tmp/sample.txt"; done >"$tmp/big.txt"
 set +o pipefail
