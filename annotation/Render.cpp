@@ -418,8 +418,11 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
   // Pieces copy in fixed strides: the texts are padded and the room above
   // leaves the slack.
   auto copy = [&](const Char* src, std::size_t len) {
-    std::memcpy(out.dst, src,
-                (len <= kCopySlack ? kCopySlack : len) * sizeof(Char));
+    // A constant size compiles to a few moves, not a call.
+    if (len <= kCopySlack)
+      std::memcpy(out.dst, src, kCopySlack * sizeof(Char));
+    else
+      std::memcpy(out.dst, src, len * sizeof(Char));
     out.dst += len;
   };
   auto piece = [&](std::uint32_t j) {
