@@ -14,7 +14,9 @@
 // The ruby-html format writes one HTML5 page: a paragraph per input line,
 // each character with a reading as <ruby>中<rt>zhōng</rt></ruby> holding
 // what its group would hold (all readings in the all mode, so --best gives
-// the clean page), characters without one as plain, escaped text.
+// the clean page), characters without one as plain, escaped text. Controls
+// and noncharacters, which a valid page may not hold, show as their control
+// pictures (U+2400...) or U+FFFD.
 #pragma once
 
 #include <cstddef>
@@ -175,6 +177,8 @@ class Renderer {
   // Ends the line after its echo.
   bool EndLine(RenderOut<Char>& out) { return out.Write(lineEnd_); }
   std::basic_string_view<Char> LineEnd() const { return lineEnd_; }
+  // What EndReadings writes after the readings, when Direct().
+  std::basic_string_view<Char> MidLine() const { return midLine_; }
 
   const DBList& Table() const { return table_; }
   // Forgets the line in progress (after invalid input).
