@@ -387,8 +387,12 @@ bool Renderer<Char>::Decide(RenderOut<Char>& out, bool lineEnd) {
   } else {
     std::fill(choices_.get() + kept_, choices_.get() + stop, ReadingChoice{});
   }
-  for (std::size_t i = kept_; i < stop; ++i)
-    if (!WriteChar(i, choices_[i], out)) return false;
+  if (options_.format == OutputFormat::kGroups && !fallbacks_) {
+    if (!WriteGroups(kept_, stop, out)) return false;
+  } else {
+    for (std::size_t i = kept_; i < stop; ++i)
+      if (!WriteChar(i, choices_[i], out)) return false;
+  }
   if (lineEnd) {
     count_ = kept_ = 0;
     return true;
@@ -468,6 +472,62 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
         {out.base + static_cast<std::uint64_t>(groupAt - out.begin),
          static_cast<std::uint64_t>(out.dst - groupAt)});
   if (ruby) PutAscii(out, "</rt></ruby>");
+  return true;
+}
+
+// WriteChar for groups in the ranked and best modes, with the common cases
+// (the chosen reading first in ranked; any reading in best) inline. Either
+// writes no more units than the whole group.
+template <typename Char>
+bool Renderer<Char>::WriteGroups(std::size_t from, std::size_t stop,
+                                 RenderOut<Char>& out) {
+  const GroupSet<Char>& g = *groups_;
+  const Char* const text = text_;
+  const std::uint32_t* const start = start_;
+  const std::uint32_t* const firstPiece = g.firstPiece.data();
+  const std::uint32_t* const pieceBegin = g.pieceBegin.data();
+  const std::uint32_t* const pieceEnd = g.pieceEnd.data();
+  const std::uint32_t* const ids = ids_.get();
+  const ReadingChoice* const choices = choices_.get();
+  const bool best = options_.mode == ReadingMode::kBest;
+  const bool toneChange = options_.toneChange;
+  const std::size_t room = maxUnits_;
+  Char* dst = out.dst;
+  auto copy = [&](const Char* src, std::size_t len) {
+    if (len <= kCopySlack)
+      std::memcpy(dst, src, kCopySlack * sizeof(Char));
+    else
+      std::memcpy(dst, src, len * sizeof(Char));
+    dst += len;
+  };
+  for (std::size_t i = from; i < stop; ++i) {
+    if (static_cast<std::size_t>(out.end - dst) < room) {
+      out.dst = dst;
+      if (!out.Room(room)) return false;
+      dst = out.dst;
+    }
+    const ReadingChoice choice = choices[i];
+    const std::uint32_t id = ids[i];
+    if ((choice.tone != 0 && toneChange) || (!best && choice.index != 0)) {
+      out.dst = dst;
+      if (!WriteChar(i, choice, out)) return false;
+      dst = out.dst;
+      continue;
+    }
+    if (!best) {
+      const std::uint32_t b = start[id];
+      copy(text + b, start[id + 1] - b);
+      continue;
+    }
+    const std::uint32_t first = firstPiece[id];
+    const std::uint32_t k =
+        choice.index < firstPiece[id + 1] - first ? choice.index : 0;
+    const std::uint32_t pb = pieceBegin[first + k];
+    *dst++ = Char('(');
+    copy(text + pb, pieceEnd[first + k] - pb);
+    *dst++ = Char(')');
+  }
+  out.dst = dst;
   return true;
 }
 

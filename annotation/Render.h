@@ -159,11 +159,16 @@ class Renderer {
   // Every other case: characters wait (a window with its context, for the
   // chooser) and are written when a window fills or the line ends.
   bool Put(char32_t cp, std::uint32_t id, RenderOut<Char>& out) {
+    return !Hold(cp, id) || WriteWindow(out);
+  }
+  // Put in two steps, for a decoder's hot loop: Hold keeps the character
+  // and says whether the window is full; then WriteWindow must follow.
+  bool Hold(char32_t cp, std::uint32_t id) {
     cps_[count_] = cp;
     ids_[count_] = id;
-    if (++count_ < kWindow) return true;
-    return Decide(out, false);
+    return ++count_ == kWindow;
   }
+  bool WriteWindow(RenderOut<Char>& out) { return Decide(out, false); }
 
   // What goes before the first line and after the last (the page around a
   // ruby-html run); empty for groups.
@@ -193,6 +198,7 @@ class Renderer {
 
   bool Decide(RenderOut<Char>& out, bool lineEnd);
   bool WriteChar(std::size_t i, ReadingChoice choice, RenderOut<Char>& out);
+  bool WriteGroups(std::size_t from, std::size_t stop, RenderOut<Char>& out);
   [[gnu::noinline]] void PutRetoned(std::uint32_t id, std::uint32_t k, int tone,
                                     RenderOut<Char>& out) const;
   bool OpenLine(RenderOut<Char>& out);

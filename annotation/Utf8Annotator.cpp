@@ -218,9 +218,9 @@ bool Utf8Annotator::Grow(void* self, RenderOut<char>& out, std::size_t need) {
 }
 
 // Out of line, so that the emit in the hot loop stays small.
-char* Utf8Annotator::PutWaiting(char32_t cp, std::uint32_t id, char* dst) {
+char* Utf8Annotator::WriteWaiting(char* dst) {
   RenderOut<char> o{out_.get(), dst, out_.get() + outCap_, 0, &Grow, this};
-  return render_.Put(cp, id, o) ? o.dst : nullptr;
+  return render_.WriteWindow(o) ? o.dst : nullptr;
 }
 
 Utf8Annotator::Status Utf8Annotator::FlushFinished() {
@@ -437,7 +437,8 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
       dst = Renderer<char>::PutGroup(groups, id, dst);
       return true;
     } else {
-      char* const next = PutWaiting(cp, id, dst);
+      if (!render_.Hold(cp, id)) return true;
+      char* const next = WriteWaiting(dst);
       if (!next) {
         roomStatus = growStatus_;
         return false;
