@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "annotation/Utf8Annotator.h"
+#include "cli/FileIdentity.h"
 #include "dictionary/CharTable.h"
 
 #ifndef LANTERWICK_VERSION
@@ -30,6 +31,21 @@ struct Output {
   int error = 0;
 };
 
+// --help and --version: text that did not reach its reader (a full disk, a
+// closed descriptor) is a failure, not a success.
+int WriteInfo(std::FILE* out, std::FILE* err, const char* prog,
+              const char* format, const char* arg) {
+  errno = 0;
+  const bool ok = std::fprintf(out, format, arg) >= 0 &&
+                  std::fflush(out) == 0 && !std::ferror(out);
+  if (ok) return 0;
+  const int error = errno;
+  if (error == EPIPE) return 0;  // the reader has all it wanted
+  std::fprintf(err, "%s: cannot write output: %s\n", prog,
+               std::strerror(error ? error : EIO));
+  return 1;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
@@ -44,11 +60,10 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
     } else if (a == "--") {
       onlyFiles = true;
     } else if (a == "-h" || a == "--help") {
-      std::fprintf(out, kUsage, prog);
-      return std::fflush(out) == 0 ? 0 : 1;
+      return WriteInfo(out, err, prog, kUsage, prog);
     } else if (a == "-V" || a == "--version") {
-      std::fprintf(out, "lanterwick-annotate %s\n", LANTERWICK_VERSION);
-      return std::fflush(out) == 0 ? 0 : 1;
+      return WriteInfo(out, err, prog, "lanterwick-annotate %s\n",
+                       LANTERWICK_VERSION);
     } else {
       std::fprintf(err, "%s: unknown option '%s'\nTry '%s --help'.\n", prog,
                    a.c_str(), prog);
@@ -67,6 +82,10 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
                             return false;
                           });
   std::unique_ptr<char[]> buf(new char[std::size_t{1} << 20]);
+  const FileIdentity outputId = IdentifyFile(out);
+  // As cat does: an input that cannot be used is reported and skipped, and
+  // the run ends with status 1.
+  int exitStatus = 0;
 
   for (const std::string& name : files) {
     const bool isStdin = name == "-";
@@ -75,7 +94,14 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
     if (!f) {
       std::fprintf(err, "%s: cannot open %s: %s\n", prog, shown,
                    std::strerror(errno));
-      return 1;
+      exitStatus = 1;
+      continue;
+    }
+    if (IsOutputFile(IdentifyFile(f), outputId)) {
+      std::fprintf(err, "%s: %s: input file is output file\n", prog, shown);
+      if (!isStdin) std::fclose(f);
+      exitStatus = 1;
+      continue;
     }
     annotator.Begin();
     Utf8Annotator::Status status = Utf8Annotator::Status::kOk;
@@ -86,8 +112,8 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
     const bool readFailed = std::ferror(f) != 0;
     const int readErrno = errno;
     if (!isStdin) std::fclose(f);
-    if (status == Utf8Annotator::Status::kOk && !readFailed)
-      status = annotator.End();
+    // After a read error, what was read still gets its pairs.
+    if (status == Utf8Annotator::Status::kOk) status = annotator.End();
 
     switch (status) {
       case Utf8Annotator::Status::kOk:
@@ -113,7 +139,7 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
     if (readFailed) {
       std::fprintf(err, "%s: cannot read %s: %s\n", prog, shown,
                    std::strerror(readErrno));
-      return 1;
+      exitStatus = 1;
     }
   }
   if (std::fflush(out) != 0) {
@@ -122,7 +148,7 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
                  std::strerror(errno));
     return 1;
   }
-  return 0;
+  return exitStatus;
 }
 
 }  // namespace lanterwick
