@@ -3,7 +3,8 @@
 //
 //   const ReadingChooser& c = CarriedChooser();
 //   // line 银行, ids from CarriedTable().GroupIdOf
-//   c.Choose(cps, ids, out);   // out[1].index -> "háng", out[1].source == kEvidence
+//   c.Choose(cps, ids, out);   // out[1].index -> "háng", out[1].source ==
+//   kEvidence
 //
 // The choice is always an index into the character's own readings, in the
 // order its table row lists them (the group text split at ","). Characters
@@ -41,8 +42,7 @@ class ReadingChooser {
 
   // cps: the code points of (a window of) one line; ids: their group ids
   // (DBList::GroupIdOf). Fills out[i] for every i; all three the same size.
-  void Choose(std::span<const char32_t> cps,
-              std::span<const std::uint32_t> ids,
+  void Choose(std::span<const char32_t> cps, std::span<const std::uint32_t> ids,
               std::span<ReadingChoice> out) const;
 
  private:
