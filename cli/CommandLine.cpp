@@ -7,10 +7,7 @@
 #include "annotation/Utf8Annotator.h"
 #include "cli/FileIdentity.h"
 #include "dictionary/CharTable.h"
-
-#ifndef LANTERWICK_VERSION
-#define LANTERWICK_VERSION "unknown"
-#endif
+#include "version/Version.h"
 
 namespace lanterwick {
 namespace {
@@ -63,7 +60,7 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
       return WriteInfo(out, err, prog, kUsage, prog);
     } else if (a == "-V" || a == "--version") {
       return WriteInfo(out, err, prog, "lanterwick-annotate %s\n",
-                       LANTERWICK_VERSION);
+                       kVersionText);
     } else {
       std::fprintf(err, "%s: unknown option '%s'\nTry '%s --help'.\n", prog,
                    a.c_str(), prog);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -116,6 +117,8 @@ struct Case {
 TEST_F(Cli, Cases) {
   const std::string pairA = "(guó)\n国\n";
   const std::string pairB = "(wǒ)\n我\n(rén)\n人\n";
+  const std::string version =
+      std::string("lanterwick-annotate ") + lanterwick::kVersionText + "\n";
   const Case cases[] = {
       {"standard input, CR LF and BOM",
        {},
@@ -162,8 +165,8 @@ TEST_F(Cli, Cases) {
        "",
        1,
        "standard input: invalid UTF-8 at line 1, byte offset 0"},
-      {"version", {"--version"}, "国\n", "lanterwick-annotate 1.01\n", 0, ""},
-      {"version, short", {"-V"}, "", "lanterwick-annotate 1.01\n", 0, ""},
+      {"version", {"--version"}, "国\n", version, 0, ""},
+      {"version, short", {"-V"}, "", version, 0, ""},
       {"unknown option",
        {"--frobnicate"},
        "国\n",
