@@ -97,4 +97,17 @@ TEST_F(CliProcess, AppendingToAnInputIsRefused) {
   EXPECT_EQ(Read("g"), "人\n");
 }
 
+// The programs once carried a UTF-8 copy of the table (721 KB) beside the
+// UTF-16 one they load, for tests alone.
+TEST(CliBinary, CarriesNoUtf8CopyOfTheTable) {
+  std::ifstream table(TABLE_TXT, std::ios::binary);
+  std::string head(200, '\0');
+  ASSERT_TRUE(
+      table.read(head.data(), static_cast<std::streamsize>(head.size())));
+  std::ifstream exe(ANNOTATE_EXE, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(exe), {}};
+  ASSERT_GT(bytes.size(), 100000u);
+  EXPECT_EQ(bytes.find(head), std::string::npos);
+}
+
 }  // namespace

@@ -166,15 +166,14 @@ std::vector<std::u16string> Readings(char32_t cp) {
   return out;
 }
 
-TEST(CarriedTableText, IsPlainUtf8LinesEndingInLf) {
-  const std::string_view text = CarriedTableUtf8();
+// The build's embedder has already refused invalid UTF-8.
+TEST(CarriedTableText, IsPlainLinesEndingInLf) {
+  const std::u16string_view text = CarriedTableUtf16();
   ASSERT_FALSE(text.empty());
-  EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF");
-  EXPECT_EQ(text.find('\r'), text.npos);
-  EXPECT_EQ(text.back(), '\n');
-  EXPECT_EQ(text.find("\n\n"), text.npos);
-  std::u16string decoded;
-  EXPECT_TRUE(Utf8ToUtf16(text, decoded));
+  EXPECT_NE(text.front(), u'\uFEFF');
+  EXPECT_EQ(text.find(u'\r'), text.npos);
+  EXPECT_EQ(text.back(), u'\n');
+  EXPECT_EQ(text.find(u"\n\n"), text.npos);
   const auto lines =
       static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   EXPECT_EQ(CarriedTable().Count(), lines);
