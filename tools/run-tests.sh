@@ -10,7 +10,17 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs=${LANTERWICK_JOBS:-2}
 start=$SECONDS
-step() { printf '== %s (at %ds)\n' "$1" $((SECONDS - start)); }
+# CPU seconds used so far by the commands run (user + system): on a busy
+# machine the wall clock says little, this says what the steps cost.
+cpu() {
+  times | awk 'NR == 2 {
+    t = 0
+    for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
+    printf "%d", t }'
+}
+step() {
+  printf '== %s (at %ds, %ss CPU)\n' "$1" $((SECONDS - start)) "$(cpu)"
+}
 
 step "formatting (clang-format, the committed .clang-format)"
 # The project's own C++ sources; build trees are never in the list.
