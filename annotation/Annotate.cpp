@@ -1,81 +1,115 @@
 #include "annotation/Annotate.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "dictionary/Lines.h"
 
 namespace lanterwick {
+namespace {
 
-void AppendReadingsLine(const DBList& table, std::u16string_view line,
-                        std::u16string& out) {
-  const char16_t* groups = table.GroupText().data();
-  const std::uint32_t* start = table.GroupStart().data();
-  const std::uint32_t* bmp = table.BmpGroupIds();
-  constexpr std::size_t kStride = DBList::kGroupSlack;
+struct StringOut {
+  std::u16string& s;
+  std::size_t estimate;  // units the first growth makes room for
+};
 
-  // Write through a raw pointer into spare room, growing as needed: this
-  // loop is the whole cost of a run.
-  std::size_t used = out.size();
-  std::size_t room = used + line.size() * 8 + kStride;
-  out.resize(room);
-  char16_t* dst = out.data() + used;
-  const std::size_t n = line.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const char16_t u = line[i];
-    std::uint32_t id;
-    if (u < 0xD800 || u > 0xDFFF) {
-      id = bmp[u];
-    } else if (u <= 0xDBFF && i + 1 < n && line[i + 1] >= 0xDC00 &&
-               line[i + 1] <= 0xDFFF) {
-      id = table.GroupIdOf(0x10000 + ((u - 0xD800u) << 10) +
-                           (line[i + 1] - 0xDC00u));
-      ++i;
-    } else {
-      id = 0;  // lone surrogate
-    }
-    const char16_t* src = groups + start[id];
-    const std::size_t len = start[id + 1] - start[id];
-    used = static_cast<std::size_t>(dst - out.data());
-    if (used + len + kStride > room) {
-      // Room for the rest of this line only: zero-filling more would cost
-      // the whole output again on every long line.
-      room = used + len + kStride + (n - i) * 16;
-      out.resize(room);
-      dst = out.data() + used;
-    }
-    if (len <= kStride) {
-      std::memcpy(dst, src, kStride * sizeof(char16_t));
-    } else {
-      std::memcpy(dst, src, len * sizeof(char16_t));
-    }
-    dst += len;
-  }
-  out.resize(static_cast<std::size_t>(dst - out.data()));
-}
-
-bool AnnotateText(const DBList& table, std::u16string_view text,
-                  std::u16string& out, const AnnotateOptions& options) {
-  std::size_t pos = 0;
-  std::size_t nextReport = options.progressStep;
-  std::u16string_view line;
-  while (NextLine(text, pos, line)) {
-    AppendReadingsLine(table, line, out);
-    out.append(options.lineBreak);
-    out.append(line);
-    out.append(options.lineBreak);
-    if (options.progress && pos >= nextReport) {
-      nextReport = pos + options.progressStep;
-      if (!options.progress(pos, text.size())) return false;
-    }
-  }
-  if (options.progress) return options.progress(text.size(), text.size());
+// Grows geometrically and trims once at the end: growing per line would
+// zero-fill the whole output again and again.
+bool GrowString(void* context, RenderOut<char16_t>& out, std::size_t need) {
+  StringOut& so = *static_cast<StringOut*>(context);
+  const std::size_t used = static_cast<std::size_t>(out.dst - out.begin);
+  const std::size_t size =
+      std::max({used + need, used * 2, so.s.size() + so.estimate});
+  so.estimate = 0;
+  so.s.resize(size);
+  out.begin = so.s.data();
+  out.dst = out.begin + used;
+  out.end = out.begin + size;
   return true;
 }
 
-std::u16string AnnotateText(const DBList& table, std::u16string_view text) {
+}  // namespace
+
+bool AnnotateText(const DBList& table, std::u16string_view text,
+                  std::u16string& out, const AnnotateOptions& options) {
+  Renderer<char16_t> render(table, options, options.lineBreak);
+  render.ReportFallbacks(options.fallbackGroups);
+  StringOut so{out, text.size() * 7 + 4096};
+  RenderOut<char16_t> o;
+  o.begin = out.data();
+  o.dst = o.begin + out.size();
+  o.end = o.dst;
+  o.grow = GrowString;
+  o.context = &so;
+  auto finish = [&](bool result) {
+    out.resize(static_cast<std::size_t>(o.dst - o.begin));
+    return result;
+  };
+  o.Write(render.DocumentStart());
+
+  const bool direct = render.Direct();
+  const Renderer<char16_t>::Groups groups = render.DirectGroups();
+  const std::size_t maxUnits = render.MaxUnits();
+  const std::uint32_t* bmp = table.BmpGroupIds();
+  const std::size_t n = text.size();
+  std::size_t pos = 0;
+  std::size_t nextReport = options.progressStep;
+  while (pos < n) {
+    const std::size_t lineStart = pos;
+    char16_t* dst = o.dst;
+    while (pos < n) {
+      const char16_t u = text[pos];
+      if (IsLineBreak(u)) break;
+      char32_t cp = u;
+      std::uint32_t id;
+      if (u < 0xD800 || u > 0xDFFF) {
+        id = bmp[u];
+      } else if (u <= 0xDBFF && pos + 1 < n && text[pos + 1] >= 0xDC00 &&
+                 text[pos + 1] <= 0xDFFF) {
+        cp = 0x10000 + ((u - 0xD800u) << 10) + (text[pos + 1] - 0xDC00u);
+        id = table.GroupIdOf(cp);
+        ++pos;
+      } else {
+        id = 0;  // lone surrogate
+      }
+      ++pos;
+      if (direct) {
+        if (static_cast<std::size_t>(o.end - dst) < maxUnits) {
+          o.dst = dst;
+          o.Room(maxUnits);
+          dst = o.dst;
+        }
+        dst = Renderer<char16_t>::PutGroup(groups, id, dst);
+      } else {
+        o.dst = dst;
+        render.Put(cp, id, o);
+        dst = o.dst;
+      }
+    }
+    o.dst = dst;
+    const std::u16string_view line = text.substr(lineStart, pos - lineStart);
+    if (pos < n) {
+      const char16_t b = text[pos++];
+      if (b == u'\r' && pos < n && text[pos] == u'\n') ++pos;
+    }
+    render.EndReadings(o);
+    if (render.WantsEcho()) o.Write(line);
+    render.EndLine(o);
+    if (options.progress && pos >= nextReport) {
+      nextReport = pos + options.progressStep;
+      if (!options.progress(pos, n)) return finish(false);
+    }
+  }
+  o.Write(render.DocumentEnd());
+  if (options.progress) return finish(options.progress(n, n));
+  return finish(true);
+}
+
+std::u16string AnnotateText(const DBList& table, std::u16string_view text,
+                            const RenderOptions& options) {
   std::u16string out;
-  out.reserve(text.size() * 6);
-  AnnotateText(table, text, out, AnnotateOptions{});
+  AnnotateOptions all;
+  static_cast<RenderOptions&>(all) = options;
+  AnnotateText(table, text, out, all);
   return out;
 }
 

@@ -1,39 +1,62 @@
 #include "annotation/Utf8Annotator.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
+#include "dictionary/Lines.h"
 #include "dictionary/Utf.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace lanterwick {
 namespace {
 
 constexpr std::size_t kOutSize = std::size_t{1} << 20;
-constexpr std::size_t kStride = 16;  // groups up to this long copy in one go
 // Echo pieces longer than this skip the output buffer.
 constexpr std::size_t kDirectEcho = std::size_t{64} << 10;
+constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
+
+// An anonymous temporary file in TMPDIR (or /tmp); it is gone when closed.
+std::FILE* OpenSpillFile() {
+#ifdef _WIN32
+  return std::tmpfile();
+#else
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = dir && *dir ? dir : "/tmp";
+  path += "/lanterwick-XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return nullptr;
+  unlink(path.c_str());
+  std::FILE* f = fdopen(fd, "w+b");
+  if (!f) {
+    const int e = errno;
+    close(fd);
+    errno = e;
+  }
+  return f;
+#endif
+}
 
 }  // namespace
 
 Utf8Annotator::Utf8Annotator(const DBList& table, Sink sink,
                              std::size_t spillThreshold)
-    : table_(table), sink_(std::move(sink)), spillThreshold_(spillThreshold) {
-  // Re-encode every group once, so the hot loop copies UTF-8 directly.
-  const std::u16string& text = table.GroupText();
-  const std::vector<std::uint32_t>& start = table.GroupStart();
-  groupStart_.reserve(start.size());
-  groupStart_.push_back(0);
-  for (std::size_t id = 0; id + 1 < start.size(); ++id) {
-    groups_ += Utf16ToUtf8(
-        std::u16string_view(text).substr(start[id], start[id + 1] - start[id]));
-    groupStart_.push_back(static_cast<std::uint32_t>(groups_.size()));
-    maxGroupBytes_ = std::max<std::size_t>(
-        maxGroupBytes_,
-        groupStart_.back() - groupStart_[groupStart_.size() - 2]);
-  }
-  groups_.append(kStride, '\0');
-  // Room past kOutSize for the longest group, however long a table makes it.
-  out_.reset(new char[kOutSize + maxGroupBytes_ + kStride]);
+    : Utf8Annotator(table, std::move(sink), RenderOptions{}, spillThreshold) {}
+
+Utf8Annotator::Utf8Annotator(const DBList& table, Sink sink,
+                             const RenderOptions& options,
+                             std::size_t spillThreshold)
+    : render_(table, options, "\n"),
+      sink_(std::move(sink)),
+      spillThreshold_(spillThreshold) {
+  // Room past kOutSize for whatever one character may add, however long a
+  // table makes its group.
+  outCap_ = kOutSize + render_.MaxUnits() + 256;
+  out_.reset(new char[outCap_]);
 }
 
 Utf8Annotator::~Utf8Annotator() {
@@ -41,23 +64,31 @@ Utf8Annotator::~Utf8Annotator() {
   if (readingsSpill_) std::fclose(readingsSpill_);
 }
 
-void Utf8Annotator::Begin() {
+void Utf8Annotator::Begin(Reread reread) {
+  reread_ = std::move(reread);
   echo_.clear();
   if (spill_) {
     std::fclose(spill_);
     spill_ = nullptr;
   }
   spilled_ = false;
+  rereadEcho_ = false;
   if (readingsSpill_) {
     std::fclose(readingsSpill_);
     readingsSpill_ = nullptr;
   }
+  render_.DropLine();
+  lineBytes_ = 0;
   carryLen_ = 0;
   pendingCr_ = false;
   atStart_ = true;
   consumed_ = 0;
   line_ = 1;
   failed_ = Status::kOk;
+  if (!pageOpen_) {
+    pageOpen_ = true;
+    Write(render_.DocumentStart());
+  }
   lineMark_ = outUsed_;
 }
 
@@ -83,8 +114,11 @@ Utf8Annotator::Status Utf8Annotator::Fail(Status s, std::uint64_t offset) {
   if (s == Status::kInvalidUtf8) {
     errorLine_ = line_;
     errorOffset_ = offset;
+  }
+  if (s != Status::kWriteFailed) {
     // Hand out every finished pair, but not the broken line's readings.
     outUsed_ = lineMark_;
+    render_.DropLine();
     if (!Flush()) failed_ = Status::kWriteFailed;
     if (readingsSpill_) {
       std::fclose(readingsSpill_);
@@ -92,6 +126,12 @@ Utf8Annotator::Status Utf8Annotator::Fail(Status s, std::uint64_t offset) {
     }
   }
   return failed_;
+}
+
+Utf8Annotator::Status Utf8Annotator::SpillFailed() {
+  errorNumber_ = errno;
+  errorLineBytes_ = lineBytes_;
+  return Status::kSpillFailed;
 }
 
 // Makes room in the output buffer while a line is in progress. The line's
@@ -105,96 +145,185 @@ Utf8Annotator::Status Utf8Annotator::MakeRoom() {
     lineMark_ = 0;
     if (outUsed_ <= kOutSize / 2) return Status::kOk;
   }
-  if (!readingsSpill_ && !(readingsSpill_ = std::tmpfile()))
-    return Status::kSpillFailed;
+  if (!readingsSpill_ && !(readingsSpill_ = OpenSpillFile()))
+    return SpillFailed();
   if (std::fwrite(out_.get(), 1, outUsed_, readingsSpill_) != outUsed_)
-    return Status::kSpillFailed;
+    return SpillFailed();
   outUsed_ = 0;
+  return Status::kOk;
+}
+
+bool Utf8Annotator::Grow(void* self, RenderOut<char>& out, std::size_t need) {
+  auto& a = *static_cast<Utf8Annotator*>(self);
+  a.outUsed_ = static_cast<std::size_t>(out.dst - out.begin);
+  if ((a.growStatus_ = a.MakeRoom()) != Status::kOk) return false;
+  out.dst = out.begin + a.outUsed_;
+  return static_cast<std::size_t>(out.end - out.dst) >= need;
+}
+
+// Out of line, so that the emit in the hot loop stays small.
+char* Utf8Annotator::PutWaiting(char32_t cp, std::uint32_t id, char* dst) {
+  RenderOut<char> o{out_.get(), dst, out_.get() + outCap_, 0, &Grow, this};
+  return render_.Put(cp, id, o) ? o.dst : nullptr;
+}
+
+Utf8Annotator::Status Utf8Annotator::FlushFinished() {
+  if (failed_ != Status::kOk) return failed_;
+  if (lineMark_ == 0) return Status::kOk;
+  if (!sink_(out_.get(), lineMark_)) return Fail(Status::kWriteFailed, 0);
+  std::memmove(out_.get(), out_.get() + lineMark_, outUsed_ - lineMark_);
+  outUsed_ -= lineMark_;
+  lineMark_ = 0;
   return Status::kOk;
 }
 
 // Hands a spill file's contents to the sink and closes it.
 Utf8Annotator::Status Utf8Annotator::SinkSpill(std::FILE*& file) {
   if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0)
-    return Status::kSpillFailed;
-  std::string buf(std::size_t{1} << 20, '\0');
+    return SpillFailed();
+  std::string buf(kCopyBlock, '\0');
   std::size_t got;
   while ((got = std::fread(buf.data(), 1, buf.size(), file)) > 0)
     if (!sink_(buf.data(), got)) return Status::kWriteFailed;
-  if (std::ferror(file)) return Status::kSpillFailed;
+  if (std::ferror(file)) return SpillFailed();
   std::fclose(file);
   file = nullptr;
   return Status::kOk;
 }
 
+Utf8Annotator::Status Utf8Annotator::RereadEcho(std::uint64_t from,
+                                                std::uint64_t size) {
+  std::string buf(kCopyBlock, '\0');
+  while (size > 0) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, buf.size()));
+    const std::ptrdiff_t got = reread_(from, buf.data(), want);
+    if (got <= 0) {
+      // A file that shrank since it was read cannot give the line back.
+      errorNumber_ = got == 0 ? EIO : errno;
+      errorLineBytes_ = lineBytes_;
+      return Status::kRereadFailed;
+    }
+    if (!sink_(buf.data(), static_cast<std::size_t>(got)))
+      return Status::kWriteFailed;
+    from += static_cast<std::uint64_t>(got);
+    size -= static_cast<std::uint64_t>(got);
+  }
+  return Status::kOk;
+}
+
 Utf8Annotator::Status Utf8Annotator::AppendEcho(const char* p, std::size_t n) {
+  lineBytes_ += n;
+  if (!render_.WantsEcho() || rereadEcho_) return Status::kOk;
   echo_.append(p, n);
   if (echo_.size() < spillThreshold_) return Status::kOk;
-  // An overlong line: keep its head on disk, not in memory.
-  if (!spill_ && !(spill_ = std::tmpfile())) return Status::kSpillFailed;
-  if (std::fwrite(echo_.data(), 1, echo_.size(), spill_) != echo_.size())
-    return Status::kSpillFailed;
-  spilled_ = true;
+  // An overlong line: read it again at its end if the input allows,
+  // else keep its head on disk, not in memory.
+  if (reread_ && !spilled_) {
+    rereadEcho_ = true;
+  } else {
+    if (!spill_ && !(spill_ = OpenSpillFile())) return SpillFailed();
+    if (std::fwrite(echo_.data(), 1, echo_.size(), spill_) != echo_.size())
+      return SpillFailed();
+    spilled_ = true;
+  }
   echo_.clear();
   return Status::kOk;
 }
 
 Utf8Annotator::Status Utf8Annotator::FinishLine(const char* echoStart,
-                                                const char* echoEnd) {
+                                                const char* echoEnd,
+                                                std::uint64_t lineEnd) {
+  RenderOut<char> o{
+      out_.get(), out_.get() + outUsed_, out_.get() + outCap_, 0, &Grow, this};
+  const bool ended = render_.EndReadings(o);
+  outUsed_ = static_cast<std::size_t>(o.dst - o.begin);
+  if (!ended) return growStatus_;
   // The head of the readings, if it waited on disk, goes before the rest.
   if (readingsSpill_) {
     if (Status s = SinkSpill(readingsSpill_); s != Status::kOk) return s;
   }
-  if (!Write("\n", 1)) return Status::kWriteFailed;
-  if (spilled_) {
-    if (!Flush()) return Status::kWriteFailed;
-    if (Status s = SinkSpill(spill_); s != Status::kOk) return s;
-    spilled_ = false;
+  const std::size_t inChunk = static_cast<std::size_t>(echoEnd - echoStart);
+  if (render_.WantsEcho()) {
+    if (rereadEcho_) {
+      if (!Flush()) return Status::kWriteFailed;
+      if (Status s = RereadEcho(lineEnd - inChunk - lineBytes_, lineBytes_);
+          s != Status::kOk)
+        return s;
+      rereadEcho_ = false;
+    } else if (spilled_) {
+      if (!Flush()) return Status::kWriteFailed;
+      if (Status s = SinkSpill(spill_); s != Status::kOk) return s;
+      spilled_ = false;
+    }
+    if (!Write(echo_)) return Status::kWriteFailed;
+    echo_.clear();
+    if (!Write(echoStart, inChunk)) return Status::kWriteFailed;
   }
-  if (!echo_.empty() && !Write(echo_.data(), echo_.size()))
-    return Status::kWriteFailed;
-  echo_.clear();
-  if (!Write(echoStart, static_cast<std::size_t>(echoEnd - echoStart)) ||
-      !Write("\n", 1))
-    return Status::kWriteFailed;
+  const std::string_view end = render_.LineEnd();
+  if (!Write(end)) return Status::kWriteFailed;
   ++line_;
+  lineBytes_ = 0;
   lineMark_ = outUsed_;
   return Status::kOk;
 }
 
 Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
   if (failed_ != Status::kOk) return failed_;
+  return render_.Direct() ? FeedAs<true>(bytes) : FeedAs<false>(bytes);
+}
+
+// One loop for both: `direct` copies whole groups in place, the other way
+// hands characters to the renderer to wait for their choice.
+template <bool direct>
+Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
   const auto* const begin =
       reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = begin + bytes.size();
   const auto* p = begin;
-  const char* groups = groups_.data();
-  const std::uint32_t* gstart = groupStart_.data();
 
   auto offsetOf = [&](const unsigned char* q) {
     return consumed_ + static_cast<std::uint64_t>(q - begin);
   };
+  auto asChars = [](const unsigned char* q) {
+    return reinterpret_cast<const char*>(q);
+  };
 
   // The hot loop keeps its state in locals: stores through `dst` may alias
   // any member, which would otherwise be reloaded for every character.
-  const std::uint32_t* bmp = table_.BmpGroupIds();
+  const Renderer<char>::Groups groups = render_.DirectGroups();
+  const std::uint32_t* bmp = render_.Table().BmpGroupIds();
   Status roomStatus = Status::kOk;  // why an emit failed
   char* const outBase = out_.get();
   char* dst = outBase + outUsed_;
   char* const dstLimit = outBase + kOutSize;
-  auto emit = [&](std::uint32_t id) -> bool {
-    if (dst > dstLimit) {
-      outUsed_ = static_cast<std::size_t>(dst - outBase);
-      if ((roomStatus = MakeRoom()) != Status::kOk) return false;
-      dst = outBase + outUsed_;
+  auto emit = [&](char32_t cp, std::uint32_t id) -> bool {
+    if constexpr (direct) {
+      if (dst > dstLimit) {
+        outUsed_ = static_cast<std::size_t>(dst - outBase);
+        if ((roomStatus = MakeRoom()) != Status::kOk) return false;
+        dst = outBase + outUsed_;
+      }
+      dst = Renderer<char>::PutGroup(groups, id, dst);
+      return true;
+    } else {
+      char* const next = PutWaiting(cp, id, dst);
+      if (!next) {
+        roomStatus = growStatus_;
+        return false;
+      }
+      dst = next;
+      return true;
     }
-    const std::size_t len = gstart[id + 1] - gstart[id];
-    if (len <= kStride)
-      std::memcpy(dst, groups + gstart[id], kStride);
-    else
-      std::memcpy(dst, groups + gstart[id], len);
-    dst += len;
-    return true;
+  };
+  // Ends the line whose break starts at `at`, its in-chunk part starting at
+  // `from`.
+  auto finish = [&](const unsigned char* from,
+                    const unsigned char* at) -> Status {
+    outUsed_ = static_cast<std::size_t>(dst - outBase);
+    const Status s = FinishLine(asChars(from), asChars(at), offsetOf(at));
+    dst = outBase + outUsed_;
+    return s;
   };
 
   if (pendingCr_ && p < end) {
@@ -211,8 +340,15 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
     if (len < 0) continue;
     const bool bom = atStart_ && cp == 0xFEFF;
     atStart_ = false;
-    if (!bom) {
-      if (!emit(table_.GroupIdOf(cp))) return Fail(roomStatus, 0);
+    if (IsLineBreak(cp)) {
+      // The line so far is all in earlier chunks.
+      outUsed_ = static_cast<std::size_t>(dst - outBase);
+      if (Status s = FinishLine(nullptr, nullptr, offsetOf(p) - carryLen_);
+          s != Status::kOk)
+        return Fail(s, 0);
+      dst = outBase + outUsed_;
+    } else if (!bom) {
+      if (!emit(cp, render_.Table().GroupIdOf(cp))) return Fail(roomStatus, 0);
       if (Status s =
               AppendEcho(reinterpret_cast<const char*>(carry_), carryLen_);
           s != Status::kOk)
@@ -237,19 +373,22 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
           ((b & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
       if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 &&
           (cp < 0xD800 || cp > 0xDFFF)) {
-        if (!emit(bmp[cp])) return Fail(roomStatus, 0);
+        if ((cp | 1) == 0x2029) {  // LINE or PARAGRAPH SEPARATOR
+          if (Status s = finish(lineStart, p); s != Status::kOk)
+            return Fail(s, 0);
+          p += 3;
+          lineStart = p;
+          continue;
+        }
+        if (!emit(cp, bmp[cp])) return Fail(roomStatus, 0);
         p += 3;
         continue;
       }
     }
     if (b < 0x80) {
       if (b == '\n' || b == '\r') {
-        outUsed_ = static_cast<std::size_t>(dst - outBase);
-        if (Status s = FinishLine(reinterpret_cast<const char*>(lineStart),
-                                  reinterpret_cast<const char*>(p));
-            s != Status::kOk)
+        if (Status s = finish(lineStart, p); s != Status::kOk)
           return Fail(s, 0);
-        dst = outBase + outUsed_;
         ++p;
         if (b == '\r') {
           if (p == end)
@@ -260,7 +399,7 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
         lineStart = p;
         continue;
       }
-      if (!emit(bmp[b])) return Fail(roomStatus, 0);
+      if (!emit(b, bmp[b])) return Fail(roomStatus, 0);
       ++p;
       continue;
     }
@@ -276,11 +415,11 @@ Utf8Annotator::Status Utf8Annotator::Feed(std::string_view bytes) {
       std::memcpy(carry_, p, carryLen_);
       break;
     }
-    if (!emit(table_.GroupIdOf(cp))) return Fail(roomStatus, 0);
+    if (!emit(cp, render_.Table().GroupIdOf(cp))) return Fail(roomStatus, 0);
     p += len;
   }
   outUsed_ = static_cast<std::size_t>(dst - outBase);
-  if (Status s = AppendEcho(reinterpret_cast<const char*>(lineStart),
+  if (Status s = AppendEcho(asChars(lineStart),
                             static_cast<std::size_t>(p - lineStart));
       s != Status::kOk)
     return Fail(s, 0);
@@ -292,11 +431,18 @@ Utf8Annotator::Status Utf8Annotator::End() {
   if (failed_ != Status::kOk) return failed_;
   if (carryLen_ > 0) return Fail(Status::kInvalidUtf8, consumed_ - carryLen_);
   // Whatever the last line holds sits in the echo buffer by now.
-  if (spilled_ || !echo_.empty()) {
-    if (Status s = FinishLine(nullptr, nullptr); s != Status::kOk)
+  if (lineBytes_ > 0) {
+    if (Status s = FinishLine(nullptr, nullptr, consumed_); s != Status::kOk)
       return Fail(s, 0);
   }
   if (!Flush()) return Fail(Status::kWriteFailed, 0);
+  return Status::kOk;
+}
+
+Utf8Annotator::Status Utf8Annotator::Close() {
+  if (!pageOpen_) Write(render_.DocumentStart());
+  pageOpen_ = false;
+  if (!Write(render_.DocumentEnd()) || !Flush()) return Status::kWriteFailed;
   return Status::kOk;
 }
 

@@ -2,12 +2,16 @@
 //
 // Bytes go in through Feed() in chunks of any size; the annotation comes out
 // through the sink as UTF-8 with LF line ends, in the same line format as
-// AnnotateText. Memory stays bounded: output is buffered up to a fixed size,
-// and the readings and echo of an overlong line spill to temporary files.
+// AnnotateText, written by the same renderer. Memory stays bounded: output
+// is buffered up to a fixed size; the readings of an overlong line spill to
+// a temporary file (in TMPDIR), and so does its echo unless the input can
+// be read again, in which case the echo is re-read from it.
 //
-//   Utf8Annotator a(table, [](const char* p, std::size_t n) { ...; return true;
-//   }); a.Begin(); a.Feed("中和\n"); a.End();      //
-//   "(zhōng,zhòng)(...)\n中和\n"
+//   Utf8Annotator a(table, [](const char* p, std::size_t n) { return true; });
+//   a.Begin();
+//   a.Feed("中和\n");  // the sink gets "(zhōng,zhòng)(hé,...)\n中和\n"
+//   a.End();
+//   a.Close();
 #pragma once
 
 #include <cstddef>
@@ -17,8 +21,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "annotation/Render.h"
 #include "dictionary/CharTable.h"
 
 namespace lanterwick {
@@ -27,22 +31,43 @@ class Utf8Annotator {
  public:
   // Writes bytes; returns false when they could not be written.
   using Sink = std::function<bool(const char* data, std::size_t size)>;
+  // Reads up to `size` bytes of the current input, from `offset` counted
+  // from the first byte fed after Begin(), into `data`. Returns the number
+  // read (0 at the end), or -1 with errno set.
+  using Reread = std::function<std::ptrdiff_t(std::uint64_t offset, char* data,
+                                              std::size_t size)>;
 
-  enum class Status { kOk, kInvalidUtf8, kWriteFailed, kSpillFailed };
+  enum class Status {
+    kOk,
+    kInvalidUtf8,
+    kWriteFailed,
+    kSpillFailed,   // an overlong line could not be buffered
+    kRereadFailed,  // the input could not be read again
+  };
 
-  explicit Utf8Annotator(const DBList& table, Sink sink,
-                         std::size_t spillThreshold = std::size_t{8} << 20);
+  static constexpr std::size_t kDefaultSpill = std::size_t{8} << 20;
+
+  Utf8Annotator(const DBList& table, Sink sink,
+                std::size_t spillThreshold = kDefaultSpill);
+  Utf8Annotator(const DBList& table, Sink sink, const RenderOptions& options,
+                std::size_t spillThreshold = kDefaultSpill);
   ~Utf8Annotator();
   Utf8Annotator(const Utf8Annotator&) = delete;
   Utf8Annotator& operator=(const Utf8Annotator&) = delete;
 
   // Starts a new input: a byte order mark at its start is skipped, lines
-  // and offsets count from its beginning.
-  void Begin();
+  // and offsets count from its beginning. With `reread`, an overlong line's
+  // echo is read again from the input instead of being kept.
+  void Begin(Reread reread = {});
   Status Feed(std::string_view bytes);
   // Ends the input: a last line without a break still gives its pair.
   // Also flushes the output.
   Status End();
+  // Hands every finished pair to the sink now: for input that arrives
+  // slowly (a pipe with nothing more ready).
+  Status FlushFinished();
+  // Ends the output (the ruby-html page) and flushes it.
+  Status Close();
 
   // On kInvalidUtf8 every finished pair has reached the sink, and nothing
   // of the broken line.
@@ -50,32 +75,46 @@ class Utf8Annotator {
   // the start of the input) of the first bad byte.
   std::uint64_t ErrorLine() const { return errorLine_; }
   std::uint64_t ErrorOffset() const { return errorOffset_; }
+  // After kSpillFailed or kRereadFailed: the errno, and the bytes of the
+  // line read so far.
+  int ErrorNumber() const { return errorNumber_; }
+  std::uint64_t ErrorLineBytes() const { return errorLineBytes_; }
 
  private:
-  Status FinishLine(const char* echoStart, const char* echoEnd);
+  template <bool direct>
+  Status FeedAs(std::string_view bytes);
+  Status FinishLine(const char* echoStart, const char* echoEnd,
+                    std::uint64_t lineEnd);
   Status MakeRoom();
   Status SinkSpill(std::FILE*& file);
+  Status RereadEcho(std::uint64_t from, std::uint64_t size);
   Status AppendEcho(const char* p, std::size_t n);
+  Status SpillFailed();
   bool Write(const char* p, std::size_t n);
+  bool Write(std::string_view s) { return Write(s.data(), s.size()); }
   bool Flush();
   Status Fail(Status s, std::uint64_t offset);
+  static bool Grow(void* self, RenderOut<char>& out, std::size_t need);
+  [[gnu::noinline]] char* PutWaiting(char32_t cp, std::uint32_t id, char* dst);
 
-  const DBList& table_;
+  Renderer<char> render_;
   Sink sink_;
   std::size_t spillThreshold_;
 
-  std::string groups_;  // UTF-8 group text, padded
-  std::vector<std::uint32_t> groupStart_;
-  std::size_t maxGroupBytes_ = 0;
-
   std::unique_ptr<char[]> out_;
+  std::size_t outCap_ = 0;
   std::size_t outUsed_ = 0;
   std::size_t lineMark_ = 0;  // where the current line's readings begin
   std::FILE* readingsSpill_ = nullptr;  // their head, when overlong
+  Status growStatus_ = Status::kOk;     // why the renderer found no room
+  bool pageOpen_ = false;
 
-  std::string echo_;            // the current line so far, if it spans chunks
-  std::FILE* spill_ = nullptr;  // ...or its head, when overlong
+  Reread reread_;
+  std::uint64_t lineBytes_ = 0;  // of the current line, before this chunk
+  std::string echo_;             // the current line so far, if it spans chunks
+  std::FILE* spill_ = nullptr;   // ...or its head, when overlong
   bool spilled_ = false;
+  bool rereadEcho_ = false;  // ...or nothing: it is read again at its end
 
   unsigned char carry_[4] = {};  // an incomplete sequence at a chunk end
   std::size_t carryLen_ = 0;
@@ -85,6 +124,8 @@ class Utf8Annotator {
   std::uint64_t line_ = 1;
   std::uint64_t errorLine_ = 0;
   std::uint64_t errorOffset_ = 0;
+  int errorNumber_ = 0;
+  std::uint64_t errorLineBytes_ = 0;
   Status failed_ = Status::kOk;
 };
 

@@ -1,22 +1,348 @@
 #include "choice/ReadingChooser.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 
 namespace lanterwick {
+namespace {
 
-ReadingChooser::ReadingChooser(const DBList& table) : table_(table) {}
+#include "choice/ChoiceData.inc"
+
+// What the word a polyphone sits in says about its reading, besides an index.
+constexpr unsigned kNoReading = 0xF;  // one character, or no word data
+constexpr unsigned kInWord = 0xE;     // a longer word that does not say
+
+// Candidate features shared by all characters; see gen_choice.py.
+enum Global { kGWord, kGDefault, kGFirst, kGDefaultInWord };
+
+constexpr char32_t kEdge = 0x110000;  // beyond the line
+
+bool IsHan(char32_t cp) {
+  return (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF);
+}
+
+std::uint32_t WordHashStep(std::uint32_t h, char32_t unit) {
+  return (h ^ unit) * 0x01000193u;
+}
+constexpr std::uint32_t kWordHashStart = 0x811C9DC5u;
+
+// Entry + 1 of the word cps[0, len) whose hash is h, 0 when there is none.
+std::uint32_t FindWord(const char32_t* cps, std::size_t len, std::uint32_t h) {
+  constexpr std::uint32_t mask = (1u << kWordSlotBits) - 1;
+  for (std::uint32_t j = h & mask;; j = (j + 1) & mask) {
+    const std::uint32_t slot = kWordSlots[j];
+    if (slot == 0) return 0;
+    if ((slot >> kWordSlotBits) != (h >> kWordSlotBits)) continue;
+    const std::uint32_t e = slot & mask;
+    const std::uint32_t b = kWordStart[e - 1];
+    if (kWordStart[e] - b == len &&
+        std::equal(cps, cps + len, kWordText + b,
+                   [](char32_t c, char16_t u) { return c == u; })) {
+      return e;
+    }
+  }
+}
+
+// Feature keys as the generator computes them: one multiply per token, then
+// a mix so that the low bits, which pick the slot, depend on every bit.
+class FeatureHash {
+ public:
+  FeatureHash& operator<<(std::uint32_t token) {
+    h_ = (h_ ^ token) * 0x100000001B3ull;
+    return *this;
+  }
+  std::uint64_t Value() const {
+    std::uint64_t h = h_ ^ (h_ >> 32);
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+  }
+
+ private:
+  std::uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+// Weights of one feature, one per reading, or an empty span.
+std::span<const std::int16_t> Weights(std::uint64_t key) {
+  constexpr std::uint32_t mask = (1u << kFeatureSlotBits) - 1;
+  const std::uint64_t print = key >> 32;
+  for (auto j = static_cast<std::uint32_t>(key) & mask;; j = (j + 1) & mask) {
+    const std::uint64_t slot = kFeatureSlots[j];
+    if (slot == 0) return {};
+    if (slot >> 32 == print) {
+      const auto e = static_cast<std::uint32_t>(slot);
+      return {kWeights + kFeatureStart[e - 1], kWeights + kFeatureStart[e]};
+    }
+  }
+}
+
+bool MayStartWord(char32_t a, char32_t b) {
+  const std::uint32_t h =
+      ((a * 0x9E3779B1u) ^ (b * 0x85EBCA77u)) >> 7 & ((1u << kPairBits) - 1);
+  return (kPairSet[h >> 6] >> (h & 63)) & 1;
+}
+
+// Tone of a reading written with marks: 1 to 4, 5 for none.
+int ToneOf(std::u16string_view reading) {
+  static constexpr std::array<std::u16string_view, 4> kMarked = {
+      u"āēīōūǖ\u0304", u"áéíóúǘḿń\u0301", u"ǎěǐǒǔǚň\u030C", u"àèìòùǜǹ\u0300"};
+  for (char16_t c : reading) {
+    for (std::size_t t = 0; t < kMarked.size(); ++t) {
+      if (kMarked[t].find(c) != std::u16string_view::npos) {
+        return static_cast<int>(t) + 1;
+      }
+    }
+  }
+  return 5;
+}
+
+bool IsNumeral(char32_t cp) {
+  return std::u16string_view(u"〇零一二两三四五六七八九十百千万亿")
+                 .find(static_cast<char16_t>(cp)) !=
+             std::u16string_view::npos &&
+         cp <= 0xFFFF;
+}
+
+}  // namespace
+
+ReadingChooser::ReadingChooser(const DBList& table) : table_(table) {
+  poly_.assign(table_.GroupStart().size() - 1, kNotPoly);
+  for (std::size_t k = 0; k < kPolyCount; ++k) {
+    const std::uint32_t id = table_.GroupIdOf(kPolyChar[k]);
+    if (id != 0) poly_[id] = static_cast<std::uint16_t>(k);
+  }
+  const std::u16string& text = table_.GroupText();
+  const std::vector<std::uint32_t>& start = table_.GroupStart();
+  readings_.resize(start.size() - 1);
+  for (std::size_t id = 0; id + 1 < start.size(); ++id) {
+    const auto n = std::count(text.begin() + start[id],
+                              text.begin() + start[id + 1], u',');
+    readings_[id] =
+        static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(n, 14) + 1);
+  }
+}
+
+std::u16string_view ReadingChooser::Reading(std::uint32_t id,
+                                            unsigned index) const {
+  const std::vector<std::uint32_t>& start = table_.GroupStart();
+  // The group is "(" + readings + ")".
+  std::u16string_view group(table_.GroupText().data() + start[id] + 1,
+                            start[id + 1] - start[id] - 2);
+  for (; index > 0; --index) {
+    const std::size_t comma = group.find(u',');
+    if (comma == std::u16string_view::npos) return {};
+    group.remove_prefix(comma + 1);
+  }
+  return group.substr(0, group.find(u','));
+}
+
+// Cuts a line into words around a position: the Han characters within
+// kSpan of it, by the lowest total cost (highest product of word
+// probabilities), ties to the cut found first. The words starting at each
+// position are looked up once per line, whichever polyphones need them.
+class Segmenter {
+ public:
+  struct Word {
+    std::size_t begin = 0, end = 0;  // in the line
+    std::uint32_t entry = 0;         // word table entry + 1, 0 when none
+  };
+
+  explicit Segmenter(std::span<const char32_t> cps) : cps_(cps) {
+    held_.fill(kNone);
+  }
+
+  std::span<const char32_t> Line() const { return cps_; }
+
+  Word At(std::size_t p) {
+    std::size_t lo = p, hi = p + 1;
+    while (lo > 0 && p - lo < kSpan && IsHan(cps_[lo - 1])) --lo;
+    while (hi < cps_.size() && hi - p <= kSpan && IsHan(cps_[hi])) ++hi;
+    const std::size_t n = hi - lo;
+    constexpr std::int32_t kInf = std::numeric_limits<std::int32_t>::max();
+    std::array<std::int32_t, 2 * kSpan + 2> best;
+    std::array<std::uint8_t, 2 * kSpan + 2> back{};
+    std::array<std::uint32_t, 2 * kSpan + 2> entry{};
+    best.fill(kInf);
+    best[0] = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::span<const Hit> hits = HitsAt(lo + i);
+      for (const Hit& h : hits) {
+        const std::size_t j = i + h.len;
+        if (j > n) break;
+        if (best[i] + h.cost < best[j]) {
+          best[j] = best[i] + h.cost;
+          back[j] = static_cast<std::uint8_t>(i);
+          entry[j] = h.entry;
+        }
+      }
+    }
+    for (std::size_t j = n;;) {
+      const std::size_t i = back[j];
+      if (lo + i <= p && p < lo + j) return {lo + i, lo + j, entry[j]};
+      j = i;
+    }
+  }
+
+ private:
+  struct Hit {
+    std::uint32_t entry;  // + 1; 0 for a character the table lacks
+    std::uint16_t cost;
+    std::uint8_t len;
+  };
+  // Positions held, a ring over the line: more than one window's worth.
+  static constexpr std::size_t kHeld = 32;
+  static_assert(kHeld >= 2 * kSpan + 1);
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // The words starting at i, shortest first; the first is always the one
+  // character, known to the table or not.
+  std::span<const Hit> HitsAt(std::size_t i) {
+    Hit* hits = hits_[i % kHeld].data();
+    std::uint8_t& count = count_[i % kHeld];
+    if (held_[i % kHeld] == i) return {hits, count};
+    held_[i % kHeld] = i;
+    count = 0;
+    const char32_t* s = cps_.data() + i;
+    const std::size_t last = std::min(cps_.size() - i, kMaxWord);
+    if (s[0] >= kSingleFirst && s[0] - kSingleFirst < std::size(kSingleCost)) {
+      // A Han character: its cost by code point, and longer words only when
+      // some word starts with this pair.
+      hits[count++] = {0, kSingleCost[s[0] - kSingleFirst], 1};
+      if (last < 2 || !MayStartWord(s[0], s[1])) return {hits, count};
+    }
+    std::uint32_t h = kWordHashStart;
+    for (std::size_t len = 1; len <= last; ++len) {
+      h = WordHashStep(h, s[len - 1]);
+      if (len == 1 && count == 1) continue;
+      const std::uint32_t e = FindWord(s, len, h);
+      if (e != 0 && kWordCost[e - 1] != kPrefixOnly) {
+        hits[count++] = {e, kWordCost[e - 1], static_cast<std::uint8_t>(len)};
+      } else if (len == 1) {
+        hits[count++] = {0, kUnknownCost, 1};
+      } else if (e == 0) {
+        break;
+      }
+    }
+    return {hits, count};
+  }
+
+  std::span<const char32_t> cps_;
+  std::array<std::size_t, kHeld> held_;
+  std::array<std::uint8_t, kHeld> count_;
+  std::array<std::array<Hit, kMaxWord>, kHeld> hits_;
+};
+
+ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
+                                        std::uint32_t id,
+                                        unsigned readings) const {
+  const std::span<const char32_t> cps = words.Line();
+  const std::uint16_t poly = poly_[id];
+  if (poly == kNotPoly) return {0, ChoiceSource::kFallback, 0};
+  const unsigned fallback = kPolyDefault[poly];
+
+  const Segmenter::Word word = words.At(p);
+  unsigned said = kNoReading;
+  if (word.entry != 0)
+    said = (kWordRead[word.entry - 1] >> (4 * (p - word.begin))) & 0xF;
+  if (said == kNoReading && word.end - word.begin > 1) said = kInWord;
+
+  const auto at = [&](std::size_t i, int d) -> std::uint32_t {
+    const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(i) + d;
+    return k < 0 || k >= static_cast<std::ptrdiff_t>(cps.size())
+               ? static_cast<std::uint32_t>(kEdge)
+               : static_cast<std::uint32_t>(cps[static_cast<std::size_t>(k)]);
+  };
+  const auto c = static_cast<std::uint32_t>(cps[p]);
+  const std::uint32_t l2 = at(p, -2), l1 = at(p, -1), r1 = at(p, 1),
+                      r2 = at(p, 2);
+  std::array<std::uint64_t, 10> keys;
+  std::size_t nkeys = 0;
+  keys[nkeys++] = (FeatureHash() << c << 0).Value();
+  keys[nkeys++] = (FeatureHash() << c << 1 << l1).Value();
+  keys[nkeys++] = (FeatureHash() << c << 2 << r1).Value();
+  keys[nkeys++] = (FeatureHash() << c << 3 << l2).Value();
+  keys[nkeys++] = (FeatureHash() << c << 4 << r2).Value();
+  keys[nkeys++] = (FeatureHash() << c << 5 << l1 << r1).Value();
+  keys[nkeys++] = (FeatureHash() << c << 6 << l2 << l1).Value();
+  keys[nkeys++] = (FeatureHash() << c << 7 << r1 << r2).Value();
+  if (word.end - word.begin > 1) {
+    std::uint32_t h = kWordHashStart;
+    for (std::size_t i = word.begin; i < word.end; ++i)
+      h = WordHashStep(h, cps[i]);
+    keys[nkeys++] =
+        (FeatureHash() << c << 8 << h
+                       << static_cast<std::uint32_t>(p - word.begin))
+            .Value();
+  }
+  if (said < kInWord) keys[nkeys++] = (FeatureHash() << c << 9 << said).Value();
+
+  std::array<std::int32_t, 16> score{};
+  bool context = said < kInWord;
+  for (std::size_t f = 0; f < nkeys; ++f) {
+    const std::span<const std::int16_t> w = Weights(keys[f]);
+    if (w.empty()) continue;
+    context = context || f > 0;
+    for (std::size_t k = 0; k < w.size() && k < readings; ++k) score[k] += w[k];
+  }
+  unsigned best = 0;
+  for (unsigned k = 0; k < readings; ++k) {
+    if (said == k) score[k] += kGlobalWeights[kGWord];
+    if (said == kInWord && fallback == k)
+      score[k] += kGlobalWeights[kGDefaultInWord];
+    if (fallback == k) score[k] += kGlobalWeights[kGDefault];
+    if (k == 0) score[k] += kGlobalWeights[kGFirst];
+    if (score[k] > score[best]) best = k;
+  }
+  return {static_cast<std::uint8_t>(best),
+          context ? ChoiceSource::kEvidence : ChoiceSource::kFallback, 0};
+}
 
 void ReadingChooser::Choose(std::span<const char32_t> cps,
                             std::span<const std::uint32_t> ids,
                             std::span<ReadingChoice> out) const {
-  (void)cps;
-  const std::u16string& text = table_.GroupText();
-  const std::vector<std::uint32_t>& start = table_.GroupStart();
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    const auto b = text.begin() + start[ids[i]];
-    const auto e = text.begin() + start[ids[i] + 1];
-    const bool several = std::find(b, e, u',') != e;
-    out[i] = {0, several ? ChoiceSource::kFallback : ChoiceSource::kSingle};
+  Choose(cps, ids, out, ChooseOptions{});
+}
+
+void ReadingChooser::Choose(std::span<const char32_t> cps,
+                            std::span<const std::uint32_t> ids,
+                            std::span<ReadingChoice> out,
+                            const ChooseOptions& options) const {
+  const std::size_t n = std::min({cps.size(), ids.size(), out.size()});
+  Segmenter words(cps.first(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t id = ids[i];
+    const unsigned readings = id < readings_.size() ? readings_[id] : 1;
+    out[i] =
+        readings <= 1 ? ReadingChoice{} : ChooseOne(words, i, id, readings);
+  }
+  if (options.toneChange) ChangeTones(words, ids.first(n), out.first(n));
+}
+
+// 一 and 不 before another syllable: 不 before a fourth tone is bú; 一 is yí
+// before a fourth tone and yì before the others, except where it counts or
+// orders (第一, 十一, 一月, 一九) or ends a word (统一, 唯一).
+void ReadingChooser::ChangeTones(Segmenter& words,
+                                 std::span<const std::uint32_t> ids,
+                                 std::span<ReadingChoice> out) const {
+  const std::span<const char32_t> cps = words.Line();
+  for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
+    const char32_t c = cps[i];
+    if (c != U'一' && c != U'不') continue;
+    const std::uint32_t next = ids[i + 1];
+    if (next == 0 || next >= readings_.size() || !IsHan(cps[i + 1])) continue;
+    if (ToneOf(Reading(ids[i], out[i].index)) != (c == U'一' ? 1 : 4)) continue;
+    const int after = ToneOf(Reading(next, out[i + 1].index));
+    if (c == U'不') {
+      if (after == 4) out[i].tone = 2;
+      continue;
+    }
+    if ((i > 0 && (cps[i - 1] == U'第' || IsNumeral(cps[i - 1]))) ||
+        IsNumeral(cps[i + 1]) || cps[i + 1] == U'月') {
+      continue;
+    }
+    const Segmenter::Word word = words.At(i);
+    if (word.end - word.begin > 1 && word.end == i + 1) continue;
+    out[i].tone = after == 4 || after == 5 ? 2 : 4;
   }
 }
 

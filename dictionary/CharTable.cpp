@@ -1,5 +1,7 @@
 #include "dictionary/CharTable.h"
 
+#include <atomic>
+
 #include "dictionary/Lines.h"
 
 namespace lanterwick {
@@ -69,9 +71,8 @@ void DBList::SetText(std::u16string_view text) {
   suppPages_.assign(1, {});
   otherKeys_.clear();
   for (std::size_t i = 0; i < Count(); ++i) IndexRow(i);
-  // Slack past the last group lets the annotation copy groups in fixed
-  // 16-unit strides.
-  groupText_.append(kGroupSlack, u'\0');
+  static std::atomic<std::uint64_t> loads{0};
+  serial_ = ++loads;
 }
 
 std::u16string_view DBList::Row(std::size_t i) const {

@@ -1,9 +1,10 @@
 // The character table: rows of `"字"<TAB>strokes<TAB>"reading,reading"`.
 //
-// DBList keeps every row exactly as carried (quotation marks and TABs
-// included) and answers FindCharRow in O(1) through an index built once at
-// load. It also precomputes each row's readings group, "(" + field 3 without
-// U+0022 + ")", so that annotation is lookups and appends only.
+// DBList keeps a copy of the text it was given, line breaks included, and
+// hands out each row as a view of it (quotation marks and TABs as carried).
+// It answers FindCharRow in O(1) through an index built once at load, and
+// precomputes each row's readings group, "(" + field 3 without U+0022 + ")",
+// so that annotation is lookups and appends only.
 //
 //   DBList list;
 //   list.SetText(u"\"中\"\t4\t\"zhōng,zhòng\"\r\n");
@@ -60,21 +61,25 @@ class DBList {
     const std::uint32_t page = suppPage_[(cp - 0x10000) >> 8];
     return page == 0 ? 0 : suppPages_[page][cp & 0xFF];
   }
-  // GroupText is followed by at least kGroupSlack units of padding.
-  static constexpr std::size_t kGroupSlack = 16;
   const std::u16string& GroupText() const { return groupText_; }
   // Group ids of the 65,536 single code units, for the hot loops.
   const std::uint32_t* BmpGroupIds() const { return bmpGroup_.data(); }
   const std::vector<std::uint32_t>& GroupStart() const { return groupStart_; }
 
+  // Differs between any two loads, copies aside: lets derived data (the
+  // annotators' encoded groups) be shared per loaded table.
+  std::uint64_t Serial() const { return serial_; }
+
  private:
   void IndexRow(std::size_t i);
   void SetSingleKey(char32_t cp, std::uint32_t id);
 
-  std::u16string text_;  // all rows, each followed by nothing
-  std::vector<std::uint32_t>
-      rowStart_;  // row i is text_[rowStart_[i], rowEnd_[i])
+  // The text as given, line breaks included; row i is
+  // text_[rowStart_[i], rowEnd_[i]), without its break.
+  std::u16string text_;
+  std::vector<std::uint32_t> rowStart_;
   std::vector<std::uint32_t> rowEnd_;
+  std::uint64_t serial_ = 0;
 
   std::u16string groupText_;
   std::vector<std::uint32_t> groupStart_;

@@ -6,7 +6,8 @@ packages=(
   g++ cmake make pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  unicode-data           # Unihan, to check the generated table
+  unicode-data           # Unihan, to check the generated table and choice data
+  python3-jieba          # its word counts, to check the generated choice data
   fonts-noto-cjk         # a CJK font for the window
   xvfb xauth             # a virtual display, for machines without one
   clang libclang-rt-14-dev  # fuzzing, and a second compiler

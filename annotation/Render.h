@@ -1,0 +1,216 @@
+// The one renderer behind both annotators. A decoder (UTF-16 for the window,
+// streaming UTF-8 for the command line) hands it the characters of a line
+// with their group ids; it writes the readings line in the chosen mode, tone
+// style and format, and frames the echo line the decoder copies.
+//
+//   mode    all     (zhōng,zhòng)(guó)   every reading, table order
+//           ranked  (zhōng,zhòng)(guó)   the fitting reading first
+//           best    (zhōng)(guó)         the fitting reading only
+//   tone    marks zhōng, numbers zhong1, none zhong
+//
+// In the numbers style ü is written v (lǜ -> lv4) and a reading without a
+// tone mark gets no digit (huo -> huo); in the none style ü stays ü.
+//
+// The ruby-html format writes one HTML5 page: a paragraph per input line,
+// each character with a reading as <ruby>中<rt>zhōng</rt></ruby> holding
+// what its group would hold (all readings in the all mode, so --best gives
+// the clean page), characters without one as plain, escaped text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "choice/ReadingChooser.h"
+#include "dictionary/CharTable.h"
+
+namespace lanterwick {
+
+enum class ReadingMode : std::uint8_t { kAll, kRanked, kBest };
+enum class ToneStyle : std::uint8_t { kMarks, kNumbers, kNone };
+enum class OutputFormat : std::uint8_t { kGroups, kRubyHtml };
+
+// Fills a choice for every character of a window of a line, as
+// ReadingChooser::Choose does.
+using ChooseFunction = std::function<void(std::span<const char32_t> cps,
+                                          std::span<const std::uint32_t> ids,
+                                          std::span<ReadingChoice> out)>;
+
+struct RenderOptions {
+  ReadingMode mode = ReadingMode::kAll;
+  ToneStyle tone = ToneStyle::kMarks;
+  // Writes the changed tone of 一 and 不 where the chooser gives one;
+  // citation tones otherwise.
+  bool toneChange = false;
+  OutputFormat format = OutputFormat::kGroups;
+  // The chooser for the ranked and best modes; null: the carried chooser
+  // for the carried table, else one built over the given table.
+  const ReadingChooser* chooser = nullptr;
+  // Chooses instead of `chooser` when set: a caller's own rule.
+  ChooseFunction choose;
+};
+
+// Groups are copied in fixed strides of this many units when they fit: the
+// texts they are copied from are padded by as much, and every write leaves
+// as much room past its end.
+inline constexpr std::size_t kCopySlack = 16;
+
+// `readings` (one group's contents, readings separated by ",") in `style`.
+std::u16string StyleReadings(std::u16string_view readings, ToneStyle style);
+
+// Every group of one table in one tone style and one encoding, with where
+// each reading lies, built once per loaded table and shared.
+template <typename Char>
+struct GroupSet {
+  std::basic_string<Char> text;           // the groups, then kCopySlack padding
+  std::vector<std::uint32_t> start;       // id -> its "("; one past the last
+  std::vector<std::uint32_t> firstPiece;  // id -> its first reading
+  std::vector<std::uint32_t> pieceBegin;  // reading -> offset in text
+  std::vector<std::uint32_t> pieceEnd;
+  std::size_t longest = 0;  // units of the longest group
+};
+
+template <typename Char>
+std::shared_ptr<const GroupSet<Char>> SharedGroups(const DBList& table,
+                                                   ToneStyle tone);
+
+// Where the renderer writes: [dst, end) is free. `grow` makes at least
+// `need` units free (flushing, spilling or reallocating) and may move the
+// buffer; `begin` plus `base` give output offsets.
+template <typename Char>
+struct RenderOut {
+  Char* begin = nullptr;
+  Char* dst = nullptr;
+  Char* end = nullptr;
+  std::uint64_t base = 0;
+  bool (*grow)(void* context, RenderOut& out, std::size_t need) = nullptr;
+  void* context = nullptr;
+
+  bool Room(std::size_t need) {
+    return static_cast<std::size_t>(end - dst) >= need ||
+           grow(context, *this, need);
+  }
+  void Put(const Char* p, std::size_t n) {
+    std::memcpy(dst, p, n * sizeof(Char));
+    dst += n;
+  }
+  bool Write(std::basic_string_view<Char> s) {
+    if (!Room(s.size() + kCopySlack)) return false;
+    Put(s.data(), s.size());
+    return true;
+  }
+};
+
+// A group in the output: its offset (from the start of the run's output)
+// and length, in output units.
+struct GroupSpan {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
+template <typename Char>
+class Renderer {
+ public:
+  Renderer(const DBList& table, const RenderOptions& options,
+           std::basic_string_view<Char> lineBreak);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Groups whose choice came only from the per-character fallback are
+  // added here as the run writes them (ranked and best modes).
+  void ReportFallbacks(std::vector<GroupSpan>* spans) { fallbacks_ = spans; }
+
+  // All readings as groups: the decoder writes each group itself with
+  // PutGroup, which needs MaxUnits() free units and checks nothing. The
+  // decoder holds the group texts in locals: a member read back after
+  // every store through a char pointer would cost the hot loop dearly.
+  bool Direct() const { return direct_; }
+  std::size_t MaxUnits() const { return maxUnits_; }
+  struct Groups {
+    const Char* text;
+    const std::uint32_t* start;
+  };
+  Groups DirectGroups() const { return {text_, start_}; }
+  static Char* PutGroup(Groups g, std::uint32_t id, Char* dst) {
+    const std::uint32_t b = g.start[id];
+    const std::size_t len = g.start[id + 1] - b;
+    if (len <= kCopySlack)
+      std::memcpy(dst, g.text + b, kCopySlack * sizeof(Char));
+    else
+      std::memcpy(dst, g.text + b, len * sizeof(Char));
+    return dst + len;
+  }
+
+  // Every other case: characters wait (a window with its context, for the
+  // chooser) and are written when a window fills or the line ends.
+  bool Put(char32_t cp, std::uint32_t id, RenderOut<Char>& out) {
+    cps_[count_] = cp;
+    ids_[count_] = id;
+    if (++count_ < kWindow) return true;
+    return Decide(out, false);
+  }
+
+  // What goes before the first line and after the last (the page around a
+  // ruby-html run); empty for groups.
+  std::basic_string_view<Char> DocumentStart() const { return docStart_; }
+  std::basic_string_view<Char> DocumentEnd() const { return docEnd_; }
+
+  // Ends the readings of the line: writes what still waits, then the line
+  // break that comes before the echo line, if WantsEcho().
+  bool EndReadings(RenderOut<Char>& out);
+  bool WantsEcho() const { return options_.format == OutputFormat::kGroups; }
+  // Ends the line after its echo.
+  bool EndLine(RenderOut<Char>& out) { return out.Write(lineEnd_); }
+  std::basic_string_view<Char> LineEnd() const { return lineEnd_; }
+
+  const DBList& Table() const { return table_; }
+  // Forgets the line in progress (after invalid input).
+  void DropLine() {
+    count_ = 0;
+    kept_ = 0;
+    open_ = false;
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 4096;
+
+  bool Decide(RenderOut<Char>& out, bool lineEnd);
+  bool WriteChar(std::size_t i, ReadingChoice choice, RenderOut<Char>& out);
+  bool OpenLine(RenderOut<Char>& out);
+
+  const DBList& table_;
+  RenderOptions options_;
+  std::shared_ptr<const GroupSet<Char>> groups_;
+  const Char* text_;
+  const std::uint32_t* start_;
+  bool direct_;
+  std::size_t maxUnits_;
+  std::size_t context_;    // characters of context the choice needs
+  ChooseFunction choose_;  // empty in the all mode
+  std::unique_ptr<ReadingChooser> ownChooser_;
+  std::vector<GroupSpan>* fallbacks_ = nullptr;
+
+  std::basic_string<Char> lineStart_, midLine_, lineEnd_;
+  std::basic_string<Char> docStart_, docEnd_;
+
+  // The window: the line's characters not yet written, after `kept_`
+  // characters of left context that were.
+  std::unique_ptr<char32_t[]> cps_;
+  std::unique_ptr<std::uint32_t[]> ids_;
+  std::unique_ptr<ReadingChoice[]> choices_;
+  std::size_t count_ = 0;
+  std::size_t kept_ = 0;
+  bool open_ = false;  // the line's start has been written
+};
+
+extern template class Renderer<char>;
+extern template class Renderer<char16_t>;
+
+}  // namespace lanterwick

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "choice/ReadingChooser.h"
+#include "dictionary/Utf.h"
+
+namespace lanterwick {
+namespace {
+
+std::vector<std::uint32_t> IdsOf(const DBList& table, std::u32string_view cps) {
+  std::vector<std::uint32_t> ids;
+  for (char32_t cp : cps) ids.push_back(table.GroupIdOf(cp));
+  return ids;
+}
+
+std::vector<ReadingChoice> ChooseLine(std::u32string_view cps,
+                                      const ChooseOptions& options = {}) {
+  const std::vector<std::uint32_t> ids = IdsOf(CarriedTable(), cps);
+  std::vector<ReadingChoice> out(cps.size(), {99, ChoiceSource::kEvidence, 99});
+  CarriedChooser().Choose(cps, ids, out, options);
+  return out;
+}
+
+// Reading `index` of the group of cp in the carried table, as UTF-8.
+std::string ReadingOf(char32_t cp, unsigned index) {
+  std::u16string_view group = CarriedTable().GroupOf(cp);
+  group = group.substr(1, group.size() - 2);
+  for (; index > 0; --index) group.remove_prefix(group.find(u',') + 1);
+  return Utf16ToUtf8(group.substr(0, group.find(u',')));
+}
+
+// The chosen readings of the Han characters of a line, blank-separated.
+std::string Best(std::u32string_view cps, const ChooseOptions& options = {}) {
+  const std::vector<ReadingChoice> out = ChooseLine(cps, options);
+  std::string s;
+  for (std::size_t i = 0; i < cps.size(); ++i) {
+    if (CarriedTable().GroupIdOf(cps[i]) == 0) continue;
+    if (!s.empty()) s += ' ';
+    s += ReadingOf(cps[i], out[i].index);
+  }
+  return s;
+}
+
+struct PhraseCase {
+  std::u32string_view line;
+  std::string_view best;
+};
+
+TEST(ChooserTest, EverydayPhrases) {
+  const PhraseCase cases[] = {
+      {U"我去银行取钱。", "wǒ qù yín háng qǔ qián"},
+      {U"他在路上行走。", "tā zài lù shàng xíng zǒu"},
+      {U"行长走进银行。", "háng zhǎng zǒu jìn yín háng"},
+      {U"孩子长大了。", "hái zǐ zhǎng dà le"},
+      {U"这件事很重要。", "zhè jiàn shì hěn zhòng yào"},
+      {U"我住在重庆。", "wǒ zhù zài chóng qìng"},
+      {U"重新开始，重量很重。", "chóng xīn kāi shǐ zhòng liàng hěn zhòng"},
+      {U"你还是来吧。", "nǐ hái shì lái ba"},
+      {U"我明天还钱给你。", "wǒ míng tiān hái qián gěi nǐ"},
+      {U"我觉得很好。", "wǒ jué de hěn hǎo"},
+      {U"我要睡觉了。", "wǒ yào shuì jiào le"},
+      {U"他的确很忙。", "tā dí què hěn máng"},
+      {U"目的地到了。", "mù dì dì dào le"},
+      {U"我了解这件事。", "wǒ liǎo jiě zhè jiàn shì"},
+      {U"好了，我们走吧。", "hǎo le wǒ men zǒu ba"},
+      {U"这个地方很美。", "zhè gè dì fāng hěn měi"},
+      {U"他慢慢地走过来。", "tā màn màn dì zǒu guò lái"},
+      {U"这件衣服很便宜。", "zhè jiàn yī fú hěn pián yí"},
+      {U"这里交通很方便。", "zhè lǐ jiāo tōng hěn fāng biàn"},
+      {U"我喜欢音乐。", "wǒ xǐ huān yīn yuè"},
+      {U"祝你生日快乐。", "zhù nǐ shēng rì kuài lè"},
+      {U"朝阳升起来了。", "cháo yáng shēng qǐ lái le"},
+      {U"唐朝是一个强大的朝代。", "táng cháo shì yī gè qiáng dà de cháo dài"},
+      {U"他看着我笑了。", "tā kàn zhe wǒ xiào le"},
+      {U"我睡着了。", "wǒ shuì zháo le"},
+  };
+  for (const PhraseCase& c : cases) {
+    EXPECT_EQ(Best(c.line), c.best)
+        << Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end()));
+  }
+}
+
+TEST(ChooserTest, ChoiceIsAlwaysOneOfTheCharactersOwnReadings) {
+  const std::u32string line = U"和中行长了得地的着还重朝乐便觉";
+  const std::vector<ReadingChoice> out = ChooseLine(line);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    std::u16string_view group = CarriedTable().GroupOf(line[i]);
+    const auto readings =
+        static_cast<std::size_t>(std::count(group.begin(), group.end(), u',')) +
+        1;
+    EXPECT_LT(out[i].index, readings) << i;
+    EXPECT_EQ(out[i].tone, 0) << i;
+  }
+}
+
+TEST(ChooserTest, SourceSaysWhatDecided) {
+  const std::u32string line = U"我去银行。A";
+  const std::vector<ReadingChoice> out = ChooseLine(line);
+  EXPECT_EQ(out[0].source, ChoiceSource::kSingle);    // 我: one reading
+  EXPECT_EQ(out[3].source, ChoiceSource::kEvidence);  // 行 in 银行
+  EXPECT_EQ(out[4].source, ChoiceSource::kSingle);    // 。: no row
+  EXPECT_EQ(out[5].source, ChoiceSource::kSingle);    // A: no row
+  for (const ReadingChoice& c : out) {
+    if (c.source == ChoiceSource::kSingle) {
+      EXPECT_EQ(c.index, 0);
+    }
+  }
+  // A polyphone on its own, with nothing around it to go by, takes its
+  // default reading.
+  const std::u32string alone = U"\u5361";  // 卡
+  EXPECT_EQ(ChooseLine(alone)[0].source, ChoiceSource::kFallback);
+}
+
+TEST(ChooserTest, WindowsCutAnywhereGiveTheSameChoices) {
+  const std::u32string line =
+      U"行长说银行的重要性不言而喻，他长大以后还是觉得这个地方重新开始"
+      U"比较好。我们一起去长城，了解朝代的变迁，他慢慢地走着，便宜的音乐"
+      U"让人快乐；重庆的朝阳还没有升起来，他还了钱就睡着了。";
+  const std::vector<std::uint32_t> ids = IdsOf(CarriedTable(), line);
+  const std::vector<ReadingChoice> whole = ChooseLine(line);
+  constexpr std::size_t k = ReadingChooser::kContext;
+  for (std::size_t width : {2 * k + 1, 2 * k + 7, 3 * k}) {
+    // Windows overlap by k on either side of the part each one owns.
+    const std::size_t step = width - 2 * k;
+    for (std::size_t first = 1; first <= step; first += 4) {
+      std::vector<ReadingChoice> cut(line.size());
+      for (std::size_t own = 0; own < line.size();) {
+        const std::size_t ownEnd =
+            std::min(line.size(), own == 0 ? first : own + step);
+        const std::size_t b = own < k ? 0 : own - k;
+        const std::size_t e = std::min(line.size(), ownEnd + k);
+        std::vector<ReadingChoice> out(e - b);
+        CarriedChooser().Choose(std::u32string_view(line).substr(b, e - b),
+                                std::span(ids).subspan(b, e - b), out);
+        for (; own < ownEnd; ++own) cut[own] = out[own - b];
+      }
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        EXPECT_EQ(cut[i].index, whole[i].index)
+            << width << " " << first << " " << i;
+        EXPECT_EQ(cut[i].source, whole[i].source)
+            << width << " " << first << " " << i;
+      }
+    }
+  }
+}
+
+TEST(ChooserTest, BadInputNeverCrashes) {
+  const std::u32string lines[] = {
+      U"",
+      std::u32string(1, char32_t{0xD800}) + U"行" + char32_t{0xDC00},
+      U"\U00020000行\U0002A6DF长",
+      U"abc 行 123 长 Ωλ العربية 한국어 行",
+      std::u32string(3, char32_t{0x110000}) + U"银行" + char32_t{0xFFFFFFFF},
+      std::u32string(300, U'行'),
+      U"了",
+      U"一",
+      U"不",
+  };
+  for (const std::u32string& line : lines) {
+    for (bool toneChange : {false, true}) {
+      const std::vector<ReadingChoice> out = ChooseLine(line, {toneChange});
+      ASSERT_EQ(out.size(), line.size());
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        if (CarriedTable().GroupIdOf(line[i]) == 0) {
+          EXPECT_EQ(out[i].index, 0);
+          EXPECT_EQ(out[i].source, ChoiceSource::kSingle);
+        }
+      }
+    }
+  }
+  // Ids past the table, and spans of different sizes: only the common
+  // length is filled, nothing is read or written past it.
+  const std::u32string cps = U"银行行";
+  const std::vector<std::uint32_t> ids = {CarriedTable().GroupIdOf(U'银'),
+                                          0xFFFFFFFF};
+  std::vector<ReadingChoice> out(3, {7, ChoiceSource::kEvidence, 7});
+  CarriedChooser().Choose(cps, ids, out);
+  EXPECT_EQ(out[1].source, ChoiceSource::kSingle);
+  EXPECT_EQ(out[2].index, 7);
+}
+
+TEST(ChooserTest, ToneChangeOfYiAndBuIsAnOption) {
+  struct Case {
+    std::u32string_view line;
+    std::size_t at;
+    std::uint8_t tone;  // with the option on
+  };
+  const Case cases[] = {
+      {U"一个人", 0, 2},                     // before a fourth tone: yí
+      {U"一天", 0, 4},                       // before a first tone: yì
+      {U"一起去", 0, 4},                     // before a third tone
+      {U"一年", 0, 4},                       // before a second tone
+      {U"不是", 0, 2},                       // 不 before a fourth tone: bú
+      {U"不好", 0, 0},                       // 不 before other tones stays
+      {U"第一次", 1, 0},                     // ordinal
+      {U"一月", 0, 0},                       // month
+      {U"十一日", 1, 0},                     // number
+      {U"一九八四", 0, 0},                   // digits
+      {U"统一全国", 1, 0},                   // ends a word
+      {U"唯一的", 1, 0},   {U"一。", 0, 0},  // nothing after it
+      {U"说不", 1, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string name =
+        Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end()));
+    EXPECT_EQ(ChooseLine(c.line, {true})[c.at].tone, c.tone) << name;
+    EXPECT_EQ(ChooseLine(c.line)[c.at].tone, 0) << name;
+  }
+}
+
+}  // namespace
+}  // namespace lanterwick
