@@ -179,6 +179,63 @@ TEST_F(Cli, Cases) {
        "",
        2,
        "unknown option '-q'"},
+      // Reading modes, tone styles, formats.
+      {"ranked: the chosen reading first",
+       {"--ranked"},
+       "中国\n",
+       "(zhōng,zhòng)(guó)\n中国\n",
+       0,
+       ""},
+      {"best: the chosen reading alone",
+       {"--best"},
+       "中国\na\n",
+       "(zhōng)(guó)\n中国\n()\na\n",
+       0,
+       ""},
+      {"tone numbers, ü as v",
+       {"--tone=numbers"},
+       "中女\n",
+       "(zhong1,zhong4)(nv3)\n中女\n",
+       0,
+       ""},
+      {"no tones",
+       {"--tone=none", "--best"},
+       "中国\n",
+       "(zhong)(guo)\n中国\n",
+       0,
+       ""},
+      {"tone marks, groups: the defaults",
+       {"--tone=marks", "--format=groups"},
+       "国\n",
+       "(guó)\n国\n",
+       0,
+       ""},
+      {"tone change is an option",
+       {"--tone-change"},
+       "国\n",
+       "(guó)\n国\n",
+       0,
+       ""},
+      {"bad tone style",
+       {"--tone=foo"},
+       "国\n",
+       "",
+       2,
+       "invalid argument '--tone=foo'"},
+      {"bad format, after a file",
+       {"@a.txt", "--format=pdf"},
+       "",
+       "",
+       2,
+       "invalid argument '--format=pdf'"},
+      {"empty value", {"--tone="}, "", "", 2, "unknown option '--tone='"},
+      {"value missing", {"--format"}, "", "", 2, "unknown option '--format'"},
+      {"value where none is taken",
+       {"--best=yes"},
+       "",
+       "",
+       2,
+       "unknown option '--best=yes'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,9 +259,26 @@ TEST_F(Cli, HelpNamesTheOptions) {
         r.out.rfind("Usage: lanterwick-annotate [OPTION]... [FILE]...\n", 0),
         0u)
         << r.out;
-    EXPECT_NE(r.out.find("--version"), std::string::npos);
+    for (const char* option : {"--version", "--ranked", "--best",
+                               "--tone=", "--tone-change", "--format="})
+      EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_EQ(r.err, "");
   }
+}
+
+TEST_F(Cli, RubyHtmlIsOnePageForAllInputs) {
+  const Result r = RunInProcess(
+      Args({"--format=ruby-html", "--best", "@a.txt", "-"}), "人\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("<!DOCTYPE html>\n", 0), 0u) << r.out;
+  const std::size_t guo = r.out.find("<ruby>国<rt>guó</rt></ruby>");
+  const std::size_t ren = r.out.find("<ruby>人<rt>rén</rt></ruby>");
+  EXPECT_NE(guo, std::string::npos) << r.out;
+  EXPECT_NE(ren, std::string::npos) << r.out;
+  EXPECT_LT(guo, ren);
+  EXPECT_EQ(r.out.find("<html", 1), r.out.rfind("<html"));
+  EXPECT_EQ(r.out.size() - r.out.rfind("</html>\n"), 8u) << r.out;
 }
 
 // `lanterwick-annotate f >> f` once grew f without end: an input that is the
