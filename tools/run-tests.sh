@@ -10,16 +10,16 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs=${LANTERWICK_JOBS:-2}
 start=$SECONDS
-# CPU seconds used so far by the commands run (user + system): on a busy
-# machine the wall clock says little, this says what the steps cost.
-cpu() {
-  times | awk 'NR == 2 {
-    t = 0
-    for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
-    printf "%d", t }'
-}
+# Besides the wall clock, the CPU seconds (user + system) the commands run
+# so far have used: on a busy machine the wall clock says little.
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
 step() {
-  printf '== %s (at %ds, %ss CPU)\n' "$1" $((SECONDS - start)) "$(cpu)"
+  times >"$times_file"  # in this shell: a subshell would see only itself
+  printf '== %s (at %ds, %ss CPU)\n' "$1" $((SECONDS - start)) \
+    "$(awk 'NR == 2 { t = 0
+      for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
+      printf "%d", t }' "$times_file")"
 }
 
 step "formatting (clang-format, the committed .clang-format)"
