@@ -227,6 +227,42 @@ std::u16string StyleReadings(std::u16string_view readings, ToneStyle style) {
   return out;
 }
 
+std::u16string RetoneReading(std::u16string_view reading, int tone,
+                             ToneStyle style) {
+  std::u16string base = StyleReadings(reading, ToneStyle::kNone);
+  if (style == ToneStyle::kNone || tone < 1 || tone > 4) return base;
+  if (style == ToneStyle::kNumbers) {
+    base = StyleReadings(base, ToneStyle::kNumbers);  // ü as v
+    base.push_back(static_cast<char16_t>(u'0' + tone));
+    return base;
+  }
+  // The mark goes on a or e, on the o of ou, else on the last vowel.
+  auto isVowel = [](char16_t c) {
+    return std::u16string_view(u"aeiouüAEIOUÜ").find(c) !=
+           std::u16string_view::npos;
+  };
+  std::size_t at = base.find_first_of(u"aeAE");
+  if (at == base.npos) {
+    at = base.find(u"ou");
+    if (at == base.npos) {
+      for (std::size_t i = base.size(); i-- > 0;)
+        if (isVowel(base[i])) {
+          at = i;
+          break;
+        }
+    }
+  }
+  if (at == base.npos) return base;
+  for (const Marked& m : kMarked)
+    if (m.base == base[at] && m.tone == tone && m.letter != u'ă' &&
+        m.letter != u'ĕ' && m.letter != u'ĭ' && m.letter != u'ŏ' &&
+        m.letter != u'ŭ') {
+      base[at] = m.letter;
+      break;
+    }
+  return base;
+}
+
 template <typename Char>
 std::shared_ptr<const GroupSet<Char>> SharedGroups(const DBList& table,
                                                    ToneStyle tone) {
@@ -277,10 +313,11 @@ Renderer<Char>::Renderer(const DBList& table, const RenderOptions& options,
       chooser = ownChooser_.get();
     }
     if (!choose_)
-      choose_ = [chooser](std::span<const char32_t> cps,
-                          std::span<const std::uint32_t> ids,
-                          std::span<ReadingChoice> out) {
-        chooser->Choose(cps, ids, out);
+      choose_ = [chooser, how = ChooseOptions{options.toneChange}](
+                    std::span<const char32_t> cps,
+                    std::span<const std::uint32_t> ids,
+                    std::span<ReadingChoice> out) {
+        chooser->Choose(cps, ids, out, how);
       };
   }
   if (!direct_) {
@@ -346,9 +383,23 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
   const bool ruby = options_.format == OutputFormat::kRubyHtml;
   if (!out.Room(e - b + kRubyOverhead + kCopySlack)) return false;
 
+  // Pieces copy in fixed strides: the texts are padded and the room above
+  // leaves the slack.
+  auto copy = [&](const Char* src, std::size_t len) {
+    std::memcpy(out.dst, src,
+                (len <= kCopySlack ? kCopySlack : len) * sizeof(Char));
+    out.dst += len;
+  };
   auto piece = [&](std::uint32_t j) {
-    out.Put(text_ + g.pieceBegin[first + j],
-            g.pieceEnd[first + j] - g.pieceBegin[first + j]);
+    copy(text_ + g.pieceBegin[first + j],
+         g.pieceEnd[first + j] - g.pieceBegin[first + j]);
+  };
+  const bool retone = choice.tone != 0 && options_.toneChange;
+  auto chosen = [&] {
+    if (retone)
+      PutRetoned(id, k, choice.tone, out);
+    else
+      piece(k);
   };
   if (ruby) {
     const bool bare = options_.mode == ReadingMode::kBest
@@ -365,11 +416,11 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
   Char* const groupAt = out.dst;
   if (!ruby) *out.dst++ = Char('(');
   if (options_.mode == ReadingMode::kBest) {
-    piece(k);
-  } else if (k == 0) {
-    out.Put(text_ + b + 1, e - b - 2);
+    chosen();
+  } else if (k == 0 && !retone) {
+    copy(text_ + b + 1, e - b - 2);
   } else {
-    piece(k);
+    chosen();
     for (std::uint32_t j = 0; j < pieces; ++j) {
       if (j == k) continue;
       *out.dst++ = Char(',');
@@ -383,6 +434,24 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
          static_cast<std::uint64_t>(out.dst - groupAt)});
   if (ruby) PutAscii(out, "</rt></ruby>");
   return true;
+}
+
+// The chosen reading in the changed tone: rare (一 and 不 only), so it is
+// worked out from the table's own text each time.
+template <typename Char>
+void Renderer<Char>::PutRetoned(std::uint32_t id, std::uint32_t k, int tone,
+                                RenderOut<Char>& out) const {
+  const std::vector<std::uint32_t>& start = table_.GroupStart();
+  const std::u16string_view group =
+      std::u16string_view(table_.GroupText())
+          .substr(start[id] + 1, start[id + 1] - start[id] - 2);
+  std::size_t from = 0;
+  for (std::uint32_t j = 0; j < k; ++j) from = group.find(u',', from) + 1;
+  const std::size_t to = group.find(u',', from);
+  const std::basic_string<Char> r = Encode<Char>(
+      RetoneReading(group.substr(from, to == group.npos ? to : to - from), tone,
+                    options_.tone));
+  out.Put(r.data(), r.size());
 }
 
 template <typename Char>

@@ -45,8 +45,9 @@ using ChooseFunction = std::function<void(std::span<const char32_t> cps,
 struct RenderOptions {
   ReadingMode mode = ReadingMode::kAll;
   ToneStyle tone = ToneStyle::kMarks;
-  // Writes the changed tone of 一 and 不 where the chooser gives one;
-  // citation tones otherwise.
+  // Ranked and best modes: the changed tone of 一 and 不 before another
+  // syllable (一个 yí gè) where the chooser gives one; citation tones
+  // otherwise, and always in the all mode.
   bool toneChange = false;
   OutputFormat format = OutputFormat::kGroups;
   // The chooser for the ranked and best modes; null: the carried chooser
@@ -63,6 +64,11 @@ inline constexpr std::size_t kCopySlack = 16;
 
 // `readings` (one group's contents, readings separated by ",") in `style`.
 std::u16string StyleReadings(std::u16string_view readings, ToneStyle style);
+
+// One reading in `tone` (1 to 4) instead of its own, in `style`: yī, 2 ->
+// yí; for the tone change of 一 and 不.
+std::u16string RetoneReading(std::u16string_view reading, int tone,
+                             ToneStyle style);
 
 // Every group of one table in one tone style and one encoding, with where
 // each reading lies, built once per loaded table and shared.
@@ -183,6 +189,8 @@ class Renderer {
 
   bool Decide(RenderOut<Char>& out, bool lineEnd);
   bool WriteChar(std::size_t i, ReadingChoice choice, RenderOut<Char>& out);
+  [[gnu::noinline]] void PutRetoned(std::uint32_t id, std::uint32_t k, int tone,
+                                    RenderOut<Char>& out) const;
   bool OpenLine(RenderOut<Char>& out);
 
   const DBList& table_;

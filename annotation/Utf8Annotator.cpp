@@ -8,7 +8,14 @@
 #include "dictionary/Lines.h"
 #include "dictionary/Utf.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // keeps std::min and std::max usable
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -20,10 +27,47 @@ constexpr std::size_t kOutSize = std::size_t{1} << 20;
 constexpr std::size_t kDirectEcho = std::size_t{64} << 10;
 constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
 
-// An anonymous temporary file in TMPDIR (or /tmp); it is gone when closed.
+// An anonymous temporary file in TMPDIR (or /tmp; TMP on Windows); it is
+// gone when closed.
 std::FILE* OpenSpillFile() {
 #ifdef _WIN32
-  return std::tmpfile();
+  // Not tmpfile(): Windows' C runtime makes that file in the root of the
+  // current drive, where users often may not write. This one goes to the
+  // user's temporary directory (TMP), and the system deletes it on close.
+  wchar_t dir[MAX_PATH + 1];
+  wchar_t path[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, dir);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_PATH_NOT_FOUND;
+  if (length > 0 && length <= MAX_PATH) {
+    if (GetTempFileNameW(dir, L"lwk", 0, path) == 0) {
+      error = GetLastError();
+    } else {
+      handle = CreateFileW(
+          path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+      if (handle == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        DeleteFileW(path);
+      }
+    }
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = error == ERROR_DISK_FULL ? ENOSPC
+            : error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY
+                ? ENOENT
+                : EACCES;
+    return nullptr;
+  }
+  const int fd =
+      _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* f = _fdopen(fd, "w+b");
+  if (!f) _close(fd);
+  return f;
 #else
   const char* dir = std::getenv("TMPDIR");
   std::string path = dir && *dir ? dir : "/tmp";
@@ -73,6 +117,8 @@ void Utf8Annotator::Begin(Reread reread) {
   }
   spilled_ = false;
   rereadEcho_ = false;
+  readingsDropped_ = false;
+  sinkReadings_ = false;
   if (readingsSpill_) {
     std::fclose(readingsSpill_);
     readingsSpill_ = nullptr;
@@ -138,12 +184,22 @@ Utf8Annotator::Status Utf8Annotator::SpillFailed() {
 // readings stay back until the line has proved valid: finished pairs go to
 // the sink, and readings that alone fill the buffer wait in a file.
 Utf8Annotator::Status Utf8Annotator::MakeRoom() {
+  // Readings rendered again for a line already proved valid go straight
+  // out.
+  if (sinkReadings_) return Flush() ? Status::kOk : Status::kWriteFailed;
   if (lineMark_ > 0) {
     if (!sink_(out_.get(), lineMark_)) return Status::kWriteFailed;
     std::memmove(out_.get(), out_.get() + lineMark_, outUsed_ - lineMark_);
     outUsed_ -= lineMark_;
     lineMark_ = 0;
     if (outUsed_ <= kOutSize / 2) return Status::kOk;
+  }
+  if (reread_) {
+    // The input can give the line again: its readings are rendered anew
+    // at its end, and nothing goes to disk.
+    readingsDropped_ = true;
+    outUsed_ = 0;
+    return Status::kOk;
   }
   if (!readingsSpill_ && !(readingsSpill_ = OpenSpillFile()))
     return SpillFailed();
@@ -212,6 +268,53 @@ Utf8Annotator::Status Utf8Annotator::RereadEcho(std::uint64_t from,
   return Status::kOk;
 }
 
+// Renders the readings of the line at [from, from + size) of the input
+// again, read back from it.
+Utf8Annotator::Status Utf8Annotator::RenderAgain(std::uint64_t from,
+                                                 std::uint64_t size) {
+  auto reread = [&](int error) {
+    errorNumber_ = error;
+    errorLineBytes_ = lineBytes_;
+    return Status::kRereadFailed;
+  };
+  std::string buf(kCopyBlock + 4, '\0');
+  auto* const bytes = reinterpret_cast<unsigned char*>(buf.data());
+  std::size_t have = 0;
+  RenderOut<char> o{
+      out_.get(), out_.get() + outUsed_, out_.get() + outCap_, 0, &Grow, this};
+  const Renderer<char>::Groups groups = render_.DirectGroups();
+  while (size > 0) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, kCopyBlock));
+    const std::ptrdiff_t got = reread_(from, buf.data() + have, want);
+    if (got <= 0) return reread(got == 0 ? EIO : errno);
+    have += static_cast<std::size_t>(got);
+    from += static_cast<std::uint64_t>(got);
+    size -= static_cast<std::uint64_t>(got);
+    std::size_t i = 0;
+    while (i < have) {
+      char32_t cp;
+      const int len = DecodeUtf8(bytes + i, have - i, cp);
+      if (len < 0 && size > 0) break;  // the rest comes with the next block
+      // Bytes that are no longer what was read: the input changed.
+      if (len <= 0) return reread(EIO);
+      const std::uint32_t id = render_.Table().GroupIdOf(cp);
+      if (render_.Direct()) {
+        if (!o.Room(render_.MaxUnits())) return growStatus_;
+        o.dst = Renderer<char>::PutGroup(groups, id, o.dst);
+      } else if (!render_.Put(cp, id, o)) {
+        return growStatus_;
+      }
+      i += static_cast<std::size_t>(len);
+    }
+    std::memmove(buf.data(), buf.data() + i, have - i);
+    have -= i;
+  }
+  const bool ended = render_.EndReadings(o);
+  outUsed_ = static_cast<std::size_t>(o.dst - o.begin);
+  return ended ? Status::kOk : growStatus_;
+}
+
 Utf8Annotator::Status Utf8Annotator::AppendEcho(const char* p, std::size_t n) {
   lineBytes_ += n;
   if (!render_.WantsEcho() || rereadEcho_) return Status::kOk;
@@ -239,11 +342,22 @@ Utf8Annotator::Status Utf8Annotator::FinishLine(const char* echoStart,
   const bool ended = render_.EndReadings(o);
   outUsed_ = static_cast<std::size_t>(o.dst - o.begin);
   if (!ended) return growStatus_;
+  const std::size_t inChunk = static_cast<std::size_t>(echoEnd - echoStart);
+  if (readingsDropped_) {
+    // Only this line's readings are in the buffer: the finished pairs went
+    // out before the first were dropped.
+    outUsed_ = 0;
+    readingsDropped_ = false;
+    sinkReadings_ = true;
+    const Status s =
+        RenderAgain(lineEnd - inChunk - lineBytes_, lineBytes_ + inChunk);
+    sinkReadings_ = false;
+    if (s != Status::kOk) return s;
+  }
   // The head of the readings, if it waited on disk, goes before the rest.
   if (readingsSpill_) {
     if (Status s = SinkSpill(readingsSpill_); s != Status::kOk) return s;
   }
-  const std::size_t inChunk = static_cast<std::size_t>(echoEnd - echoStart);
   if (render_.WantsEcho()) {
     if (rereadEcho_) {
       if (!Flush()) return Status::kWriteFailed;

@@ -3,9 +3,9 @@
 // Bytes go in through Feed() in chunks of any size; the annotation comes out
 // through the sink as UTF-8 with LF line ends, in the same line format as
 // AnnotateText, written by the same renderer. Memory stays bounded: output
-// is buffered up to a fixed size; the readings of an overlong line spill to
-// a temporary file (in TMPDIR), and so does its echo unless the input can
-// be read again, in which case the echo is re-read from it.
+// is buffered up to a fixed size. An overlong line is read again from the
+// input at its end, for its readings and its echo, when the input allows
+// (Begin's `reread`); otherwise both wait in temporary files (in TMPDIR).
 //
 //   Utf8Annotator a(table, [](const char* p, std::size_t n) { return true; });
 //   a.Begin();
@@ -87,6 +87,7 @@ class Utf8Annotator {
                     std::uint64_t lineEnd);
   Status MakeRoom();
   Status SinkSpill(std::FILE*& file);
+  Status RenderAgain(std::uint64_t from, std::uint64_t size);
   Status RereadEcho(std::uint64_t from, std::uint64_t size);
   Status AppendEcho(const char* p, std::size_t n);
   Status SpillFailed();
@@ -108,6 +109,9 @@ class Utf8Annotator {
   std::FILE* readingsSpill_ = nullptr;  // their head, when overlong
   Status growStatus_ = Status::kOk;     // why the renderer found no room
   bool pageOpen_ = false;
+  bool readingsDropped_ = false;  // ...or, if the input can give them again,
+                                  // dropped, to be rendered anew at its end
+  bool sinkReadings_ = false;     // rendering anew: straight to the sink
 
   Reread reread_;
   std::uint64_t lineBytes_ = 0;  // of the current line, before this chunk

@@ -1,48 +1,47 @@
-// One run of the batch annotation for the window: the core annotates the
-// input on a worker thread and hands the result over in pieces, which the
-// window inserts into the result box over several turns of its event loop,
-// so that neither the annotation nor a huge insertion stalls the window.
+// One run of the batch annotation for the window. The input box is read
+// as it stands at the start (a block at a time when large, held still
+// meanwhile); the core annotates it on a worker thread; the result comes
+// back in pieces, handed out over several turns of the event loop, so that
+// neither the annotation nor a huge result stalls the window.
 #pragma once
 
+#include <QObject>
 #include <QString>
-#include <atomic>
-#include <condition_variable>
-#include <cstddef>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <thread>
+#include <QTextBlock>
+#include <QTimer>
+#include <memory>
+
+#include "TextBridge.h"
+
+class PasteEdit;
 
 namespace lanterwick {
 class DBList;
 }
 
-class AnnotationRun {
+class AnnotationRun : public QObject {
+  Q_OBJECT
+
  public:
-  struct Piece {
-    QString text;
-    // Input units whose output is complete once this piece is inserted.
-    qsizetype inputDone = 0;
-  };
-
-  // `input` is the whole text of the input box, paragraphs separated by
-  // '\n' or U+2029. `wake` is called from the worker whenever pieces become
-  // available after none were, and once when the worker is done; it must
-  // only post to the window's thread.
-  AnnotationRun(const lanterwick::DBList& table, QString input,
-                std::function<void()> wake);
+  explicit AnnotationRun(const lanterwick::DBList& table,
+                         QObject* parent = nullptr);
   // Stops the worker and waits for it; returns within a few milliseconds.
-  ~AnnotationRun();
+  ~AnnotationRun() override;
 
-  AnnotationRun(const AnnotationRun&) = delete;
-  AnnotationRun& operator=(const AnnotationRun&) = delete;
+  // Starts on the text of `input`, superseding a run in progress: nothing
+  // of that one is handed out any more.
+  void Start(PasteEdit* input);
+  // Stops the run; Finished() is not emitted.
+  void Stop();
+  bool IsRunning() const { return reading_ || worker_ != nullptr; }
 
-  // Takes the next piece in order; false when none is ready yet.
-  bool TakePiece(Piece& piece);
-  // True once the worker has produced everything and all of it was taken.
-  bool Finished();
-  qsizetype InputSize() const { return inputSize_; }
+  // While held, no piece is handed out (the result box is busy); they
+  // wait, and the worker with them once enough are waiting.
+  void SetHeld(bool held);
 
+  // Inputs up to this many units are read in one go; larger ones a block
+  // at a time over several turns of the event loop.
+  static constexpr int kReadAtOnceUnits = 1 << 20;
   // Output held back at most, in UTF-16 units, before the worker waits for
   // the window to catch up; bounds memory on huge input.
   static constexpr qsizetype kMaxPending = qsizetype{8} << 20;
@@ -51,20 +50,30 @@ class AnnotationRun {
   static constexpr qsizetype kInputStep = 1024;
   static constexpr qsizetype kPieceUnits = qsizetype{1} << 13;
 
+  class Worker;
+
+ signals:
+  void Started();
+  // Thousandths of the input whose output has been handed out.
+  void Progress(int permille);
+  // The next piece of the result, to be appended at the end of the box.
+  void PieceReady(const MemoPiece& piece);
+  void Finished();
+
  private:
-  void Work();
-  void Push(QString text, qsizetype inputDone);
+  void ReadInputPieces();
+  void StopReading();
+  void StartWorker(QString input);
+  void HandOutPieces();
 
   const lanterwick::DBList& table_;
-  QString input_;
-  const qsizetype inputSize_;
-  std::function<void()> wake_;
-
-  std::mutex mutex_;
-  std::condition_variable room_;
-  std::deque<Piece> pieces_;
-  qsizetype pendingUnits_ = 0;
-  bool workerDone_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread worker_;
+  PasteEdit* input_ = nullptr;
+  bool reading_ = false;
+  bool inputChanged_ = false;  // by a program: the user cannot while reading
+  QTextBlock nextBlock_;
+  QString snapshot_;
+  std::unique_ptr<Worker> worker_;
+  bool held_ = false;
+  QTimer readTimer_;     // reads the next input blocks on the next loop turn
+  QTimer handOutTimer_;  // hands out the next pieces on the next loop turn
 };

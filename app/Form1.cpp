@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,12 +17,10 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 #include <string>
-#include <utility>
 
 #include "AnnotationRun.h"
 #include "DockLayout.h"
@@ -40,8 +37,6 @@ namespace {
 
 using Align = DockLayout::Align;
 
-// Longest stretch of one loop turn spent inserting result text.
-constexpr int kInsertBudgetMs = 12;
 // A run shorter than this shows no progress bar.
 constexpr int kProgressDelayMs = 500;
 
@@ -89,39 +84,29 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint) {
-  CreateControls();
+  CreateWindow();
+  CreateStatusBar();
+  CreateBottomRow();
+  CreatePages();
+  CreateLinkButton();
+  ApplyWindowFont();
+  SetFocusOrder();
   FormCreate();
-
-  insertTimer_.setSingleShot(true);
-  insertTimer_.setInterval(0);
-  connect(&insertTimer_, &QTimer::timeout, this, &TForm1::InsertResultPieces);
-  progressDelay_.setSingleShot(true);
-  progressDelay_.setInterval(kProgressDelayMs);
-  connect(&progressDelay_, &QTimer::timeout, this, [this] {
-    if (IsAnnotating()) ProgressBar1->show();
-  });
-  readTimer_.setSingleShot(true);
-  readTimer_.setInterval(0);
-  connect(&readTimer_, &QTimer::timeout, this, &TForm1::ReadInputPieces);
-  connect(Memo1->document(), &QTextDocument::contentsChange, this,
-          [this] { inputChanged_ = readingInput_; });
-
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = geometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  CreateRun();
+  CentreOnScreen();
 }
 
 TForm1::~TForm1() { FormDestroy(); }
 
-void TForm1::CreateControls() {
+void TForm1::CreateWindow() {
   setObjectName(QStringLiteral("Form1"));
   setFixedSize(775, 508);
   setFont(WindowFont(13));
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);
+}
 
+void TForm1::CreateStatusBar() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setGeometry(0, 489, 775, 19);
@@ -138,7 +123,9 @@ void TForm1::CreateControls() {
   ProgressBar1->setFixedSize(160, 13);
   StatusBar1->addPermanentWidget(ProgressBar1);
   ProgressBar1->hide();
+}
 
+void TForm1::CreateBottomRow() {
   Button1 =
       MakeButton(this, "Button1", QStringLiteral("退出"), {692, 458, 75, 25});
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -152,7 +139,16 @@ void TForm1::CreateControls() {
   Button2 = MakeButton(this, "Button2", QStringLiteral("软件更新"),
                        {602, 458, 75, 25});
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+}
 
+void TForm1::CreateLinkButton() {
+  // Last in the layout's order, after the pages.
+  Button4 = MakeButton(this, "Button4", QStringLiteral("更多查询"),
+                       {512, 458, 75, 25});
+  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+}
+
+void TForm1::CreatePages() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setGeometry(0, 0, 775, 452);
@@ -161,8 +157,19 @@ void TForm1::CreateControls() {
   TabSheet1 = new QWidget(PageControl1);
   TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
   PageControl1->addTab(TabSheet1, QString());
+  CreateInputGroup();
+  CreateResultGroup();
+  CreateToolsRow();
   auto* sheetDock = new DockLayout(TabSheet1, {});
+  sheetDock->AddDocked(GroupBox2, Align::Top, 177);
+  sheetDock->AddDocked(Panel1, Align::Client);
+  sheetDock->AddDocked(Panel2, Align::Top, 41);
 
+  CreateAboutPage();
+  PageControl1->setCurrentIndex(0);
+}
+
+void TForm1::CreateInputGroup() {
   GroupBox2 =
       new QGroupBox(QStringLiteral("目前暂时文本框只能是汉字"), TabSheet1);
   GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
@@ -177,9 +184,25 @@ void TForm1::CreateControls() {
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setTabChangesFocus(true);
-  Memo1->setPlainText(QStringLiteral("钓鱼岛是中国的领土和主权\n神圣不可侵犯"));
+  SetMemoText(Memo1, QStringLiteral("钓鱼岛是中国的领土和主权\n神圣不可侵犯"));
   inputDock->AddDocked(Memo1, Align::Left, 647);
+}
 
+void TForm1::CreateToolsRow() {
+  Panel2 = new QWidget(TabSheet1);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  Button3 = MakeButton(Panel2, "Button3", QStringLiteral("清理括号"),
+                       {18, 6, 75, 25});
+  connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  Button5 =
+      MakeButton(Panel2, "Button5", QStringLiteral("复制"), {205, 6, 75, 25});
+  connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+  Button6 = MakeButton(Panel2, "Button6", QStringLiteral("清理逗号"),
+                       {112, 6, 75, 25});
+  connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+}
+
+void TForm1::CreateResultGroup() {
   Panel1 = new QWidget(TabSheet1);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   auto* panelDock = new DockLayout(Panel1, {1, 1, 1, 1});
@@ -190,7 +213,7 @@ void TForm1::CreateControls() {
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
   panelDock->AddDocked(GroupBox1, Align::Client);
   auto* resultDock = new DockLayout(GroupBox1, {2, 21, 2, 2});
-  Memo_Info = new QPlainTextEdit(GroupBox1);
+  Memo_Info = new PasteEdit(GroupBox1);
   Memo_Info->setObjectName(QStringLiteral("Memo_Info"));
   Memo_Info->setFont(WindowFont(15));
   Memo_Info->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -208,23 +231,9 @@ void TForm1::CreateControls() {
   connect(ListBox1, &QListWidget::itemDoubleClicked, this,
           &TForm1::ListBox1DblClick);
   resultDock->AddDocked(ListBox1, Align::Client);
+}
 
-  Panel2 = new QWidget(TabSheet1);
-  Panel2->setObjectName(QStringLiteral("Panel2"));
-  Button3 = MakeButton(Panel2, "Button3", QStringLiteral("清理括号"),
-                       {18, 6, 75, 25});
-  connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-  Button5 =
-      MakeButton(Panel2, "Button5", QStringLiteral("复制"), {205, 6, 75, 25});
-  connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-  Button6 = MakeButton(Panel2, "Button6", QStringLiteral("清理逗号"),
-                       {112, 6, 75, 25});
-  connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-
-  sheetDock->AddDocked(GroupBox2, Align::Top, 177);
-  sheetDock->AddDocked(Panel1, Align::Client);
-  sheetDock->AddDocked(Panel2, Align::Top, 41);
-
+void TForm1::CreateAboutPage() {
   // Second page: the maker's host.
   TabSheet2 = new QWidget(PageControl1);
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
@@ -233,12 +242,9 @@ void TForm1::CreateControls() {
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setGeometry(296, 176, 142, 19);
   Label1->setWordWrap(true);
-  PageControl1->setCurrentIndex(0);
+}
 
-  Button4 = MakeButton(this, "Button4", QStringLiteral("更多查询"),
-                       {512, 458, 75, 25});
-  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-
+void TForm1::ApplyWindowFont() {
   // Under an application style sheet, controls inside the tab widget's
   // page stack do not inherit the window's font; give it to every control
   // that has none of its own.
@@ -250,7 +256,9 @@ void TForm1::CreateControls() {
       control->setFont(font());
   }
   PageControl1->tabBar()->setFont(font());
+}
 
+void TForm1::SetFocusOrder() {
   // Focus order of the layout: the window's own controls, then each
   // container's children in place of the container.
   QWidget* order[] = {Button1,       Edit_SoftVer, Button2,   PageControl1,
@@ -258,6 +266,40 @@ void TForm1::CreateControls() {
                       Button3,       Button5,      Button6,   Button4};
   for (std::size_t i = 1; i < std::size(order); ++i)
     setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::CreateRun() {
+  run_ = new AnnotationRun(*DBList, this);
+  progressDelay_.setSingleShot(true);
+  progressDelay_.setInterval(kProgressDelayMs);
+  connect(&progressDelay_, &QTimer::timeout, this, [this] {
+    if (IsAnnotating()) ProgressBar1->show();
+  });
+  connect(run_, &AnnotationRun::Started, this, [this] {
+    ProgressBar1->setValue(0);
+    progressDelay_.start();
+  });
+  connect(run_, &AnnotationRun::Progress, ProgressBar1,
+          &QProgressBar::setValue);
+  connect(run_, &AnnotationRun::PieceReady, this, &TForm1::AppendResult);
+  connect(run_, &AnnotationRun::Finished, this, [this] {
+    EndRun();
+    emit AnnotationFinished();
+  });
+  // A paste or clean-up going into the result box in pieces must not be
+  // interleaved with the run's output.
+  connect(Memo_Info, &PasteEdit::PasteStarted, run_,
+          [this] { run_->SetHeld(true); });
+  connect(Memo_Info, &PasteEdit::PasteFinished, run_,
+          [this] { run_->SetHeld(false); });
+}
+
+void TForm1::CentreOnScreen() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = geometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
 }
 
 void TForm1::FormCreate() {
@@ -272,135 +314,55 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormDestroy() {
-  StopRun();
+  EndRun();
   DBList = nullptr;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // Closing must not wait for a long run.
-  StopRun();
+  EndRun();
   QWidget::closeEvent(event);
 }
 
 void TForm1::Button1Click() { close(); }
 
 void TForm1::Button_SearchClick() {
-  // A second click supersedes the run in progress: its worker is stopped
-  // and nothing it produced is inserted any more.
-  StopRun();
-  // A paste still going in belongs to the input the user asked about.
-  Memo1->FinishPaste();
-  QTextDocument* result = Memo_Info->document();
+  // A second click supersedes the run in progress: nothing it produced is
+  // inserted any more.
+  EndRun();
+  Memo_Info->AbandonPaste();
   // The run appends piece by piece; undo would record every piece and could
   // take back part of the run.
-  result->setUndoRedoEnabled(false);
+  Memo_Info->document()->setUndoRedoEnabled(false);
   Memo_Info->clear();
-  ProgressBar1->setValue(0);
-  progressDelay_.start();
-
-  QTextDocument* input = Memo1->document();
-  if (input->characterCount() <= kReadAtOnceUnits) {
-    StartRun(input->toRawText());
-    return;
-  }
-  // Taking a large input in one piece stalls the window (a third of a
-  // second at 50 MB), so it is read a block at a time, held still meanwhile
-  // so that the run sees it exactly as it stood at the click.
-  readingInput_ = true;
-  Memo1->setReadOnly(true);
-  inputSnapshot_.clear();
-  inputSnapshot_.reserve(input->characterCount());
-  nextInputBlock_ = input->firstBlock();
-  readTimer_.start();
+  run_->Start(Memo1);
 }
 
-void TForm1::ReadInputPieces() {
-  if (inputChanged_) {
-    // Blocks read so far may be gone; take the input as it now stands.
-    inputChanged_ = false;
-    inputSnapshot_.clear();
-    nextInputBlock_ = Memo1->document()->firstBlock();
-  }
-  QElapsedTimer clock;
-  clock.start();
-  for (int blocks = 1; nextInputBlock_.isValid(); ++blocks) {
-    inputSnapshot_ += nextInputBlock_.text();
-    nextInputBlock_ = nextInputBlock_.next();
-    if (nextInputBlock_.isValid()) inputSnapshot_ += QLatin1Char('\n');
-    if (blocks % 256 == 0 && clock.elapsed() >= kInsertBudgetMs) {
-      readTimer_.start();
-      return;
-    }
-  }
-  readingInput_ = false;
-  Memo1->setReadOnly(false);
-  StartRun(std::exchange(inputSnapshot_, QString()));
-}
-
-void TForm1::StartRun(QString input) {
-  run_ = std::make_unique<AnnotationRun>(*DBList, std::move(input), [this] {
-    QMetaObject::invokeMethod(
-        this, [this] { insertTimer_.start(); }, Qt::QueuedConnection);
-  });
-}
-
-void TForm1::InsertResultPieces() {
-  if (!run_) return;
-  QElapsedTimer clock;
-  clock.start();
+void TForm1::AppendResult(const MemoPiece& piece) {
   // Always at the end of whatever the memo holds, so that edits made with
   // the tools during a run leave the rest of the run's output intact.
   QTextCursor end(Memo_Info->document());
   end.movePosition(QTextCursor::End);
-  AnnotationRun::Piece piece;
-  qsizetype done = -1;
-  bool more = false;
-  while (run_->TakePiece(piece)) {
-    end.insertText(piece.text);
-    done = piece.inputDone;
-    if (clock.elapsed() >= kInsertBudgetMs) {
-      more = true;
-      break;
-    }
-  }
-
-  if (done >= 0 && run_->InputSize() > 0)
-    ProgressBar1->setValue(static_cast<int>(done * 1000 / run_->InputSize()));
-  if (more) {
-    insertTimer_.start();
-  } else if (run_->Finished()) {
-    StopRun();
-    emit AnnotationFinished();
-  }
-  // Otherwise the worker wakes us when it has more.
+  InsertMemoPiece(end, piece);
 }
 
-void TForm1::StopRun() {
-  if (readingInput_) {
-    readTimer_.stop();
-    readingInput_ = false;
-    nextInputBlock_ = QTextBlock();
-    inputSnapshot_.clear();
-    Memo1->setReadOnly(false);
-  }
-  insertTimer_.stop();
+void TForm1::EndRun() {
+  if (run_) run_->Stop();
   progressDelay_.stop();
   ProgressBar1->hide();
-  run_.reset();
   if (!Memo_Info->document()->isUndoRedoEnabled())
     Memo_Info->document()->setUndoRedoEnabled(true);
 }
 
 void TForm1::RemoveFromResult(std::u16string_view units) {
+  Memo_Info->FinishPaste();
   const QString before = MemoText(Memo_Info);
   std::u16string text(Utf16View(before));
   // Written back only when something went, so that caret, selection and
   // scroll position stay put otherwise.
   if (!lanterwick::RemoveUnits(text, units)) return;
-  QTextCursor all(Memo_Info->document());
-  all.select(QTextCursor::Document);
-  // One edit, so that one undo brings the removed characters back.
-  all.insertText(QString::fromStdU16String(text));
+  // As a paste: one undo step, in pieces when large.
+  Memo_Info->ReplaceAll(QString::fromStdU16String(text));
 }
 
 void TForm1::Button3Click() { RemoveFromResult(lanterwick::kParentheses); }

@@ -3,20 +3,18 @@
 #pragma once
 
 #include <QString>
-#include <QTextBlock>
 #include <QTimer>
 #include <QWidget>
-#include <memory>
 #include <string_view>
 
-class AnnotationRun;
+#include "AnnotationRun.h"
+
 class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class PasteEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -45,11 +43,11 @@ class TForm1 : public QWidget {
   ~TForm1() override;
 
   // Whether an annotation is still being read or written into the result box.
-  bool IsAnnotating() const { return run_ != nullptr || readingInput_; }
+  bool IsAnnotating() const { return run_ && run_->IsRunning(); }
 
   // Inputs up to this many units are read in one go; larger ones a block at
   // a time over several turns of the event loop.
-  static constexpr int kReadAtOnceUnits = 1 << 20;
+  static constexpr int kReadAtOnceUnits = AnnotationRun::kReadAtOnceUnits;
 
  signals:
   // The result box holds the complete annotation of the last "查询".
@@ -69,14 +67,26 @@ class TForm1 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void CreateControls();
+  // Construction, in this order.
+  void CreateWindow();
+  void CreateStatusBar();
+  void CreateBottomRow();
+  void CreatePages();
+  void CreateInputGroup();
+  void CreateResultGroup();
+  void CreateToolsRow();
+  void CreateAboutPage();
+  void CreateLinkButton();
+  void ApplyWindowFont();
+  void SetFocusOrder();
   void FormCreate();
+  void CreateRun();
+  void CentreOnScreen();
+
   void FormDestroy();
 
-  void ReadInputPieces();
-  void StartRun(QString input);
-  void InsertResultPieces();
-  void StopRun();
+  void AppendResult(const MemoPiece& piece);
+  void EndRun();
   void RemoveFromResult(std::u16string_view units);
   void OpenLink(const QString& base);
 
@@ -93,7 +103,7 @@ class TForm1 : public QWidget {
   PasteEdit* Memo1 = nullptr;
   QWidget* Panel1 = nullptr;
   QGroupBox* GroupBox1 = nullptr;
-  QPlainTextEdit* Memo_Info = nullptr;
+  PasteEdit* Memo_Info = nullptr;
   QListWidget* ListBox1 = nullptr;
   QWidget* Panel2 = nullptr;
   QPushButton* Button3 = nullptr;
@@ -105,12 +115,6 @@ class TForm1 : public QWidget {
 
   const lanterwick::DBList* DBList = nullptr;
 
-  bool readingInput_ = false;
-  bool inputChanged_ = false;  // by a program: the user cannot while reading
-  QTextBlock nextInputBlock_;
-  QString inputSnapshot_;
-  QTimer readTimer_;  // reads the next input blocks on the next loop turn
-  std::unique_ptr<AnnotationRun> run_;
-  QTimer insertTimer_;    // inserts the next pieces on the next loop turn
+  AnnotationRun* run_ = nullptr;
   QTimer progressDelay_;  // shows the progress bar once a run lasts
 };

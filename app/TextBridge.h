@@ -1,10 +1,21 @@
-// Text between Qt and the core: both hold UTF-16, so nothing is converted.
+// Text between the window's memos and the core. Both hold UTF-16, but a
+// QTextDocument takes a few code points as its own: CR, LF and U+2029 end
+// a block, U+FDD0 and U+FDD1 mark frames (and also end a block on the way
+// in), and Shift+Enter writes U+2028 inside a block. Every text goes into a
+// memo through ToMemoText and comes out through MemoText or BlockText, so
+// that what the core sees is exactly what was put in, and every break the
+// user sees on screen is a line break.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringView>
 #include <string_view>
 
 class QPlainTextEdit;
+class QTextBlock;
+class QTextCursor;
+class QTextDocument;
 
 namespace lanterwick {
 class DBList;
@@ -16,9 +27,63 @@ inline std::u16string_view Utf16View(const QString& text) {
           static_cast<std::size_t>(text.size())};
 }
 
-// The whole text of a memo with '\n' between lines. Unlike toPlainText()
-// this keeps no-break spaces.
+// `text` as it is to be inserted into a memo: the two frame marks (and
+// the escape itself) written as two-unit escapes that the document keeps.
+QString ToMemoText(QStringView text);
+
+// Lines longer than this many units are cut into blocks of about this
+// size that carry on the line: one block of a million characters takes
+// seconds to lay out, and again at every keystroke or resize.
+inline constexpr qsizetype kBlockUnits = 4096;
+
+// Text in the form it goes into a memo: escaped, with the places where a
+// block that carries on the line begins.
+struct MemoPiece {
+  QString text;
+  QList<qsizetype> continued;  // offsets into `text`, ascending
+};
+
+// Turns text into MemoPieces, one piece of a longer text after the other,
+// counting the length of the line in progress across pieces.
+class MemoCutter {
+ public:
+  // `lineLength`: units of the line already before the insertion point.
+  explicit MemoCutter(qsizetype lineLength = 0) : line_(lineLength) {}
+  // Appends `text` to `piece`. A CR at the end of `text` must not be
+  // followed by an LF at the start of the next call.
+  void Append(QStringView text, MemoPiece& piece);
+
+ private:
+  qsizetype line_;
+};
+
+// Inserts `piece` at `cursor` as one edit of the document, every line
+// break a plain block and every cut a block that carries on its line.
+void InsertMemoPiece(QTextCursor& cursor, const MemoPiece& piece);
+
+// Appends the text of one block, escapes undone and U+2028 made a line
+// break ('\n'), without the break after the block.
+void AppendBlockText(QString& out, const QTextBlock& block);
+
+// Dynamic property of a document that may hold blocks that carry on the
+// line of the block before them.
+inline constexpr char kHasContinuedLines[] = "lanterwickContinuedLines";
+
+// Whether `block` carries on the line of the block before it: a break that
+// the window inserted to keep an overlong line quick to lay out, which is
+// no line break of the text.
+bool ContinuesLine(const QTextBlock& block);
+
+// The text of document positions [from, to), '\n' between lines.
+QString DocumentText(const QTextDocument* document, int from, int to);
+
+// The whole text of a memo, '\n' between lines. Unlike toPlainText() this
+// keeps no-break spaces.
 QString MemoText(const QPlainTextEdit* memo);
+
+// Replaces the whole text of `memo` with `text`; its undo history starts
+// afresh, as with setPlainText(). Lines longer than kBlockUnits are cut.
+void SetMemoText(QPlainTextEdit* memo, QStringView text);
 
 // The annotation of `text` in one call, '\n' after every line: what the
 // result box holds once a run has finished.

@@ -103,6 +103,56 @@ bool IsNumeral(char32_t cp) {
          cp <= 0xFFFF;
 }
 
+bool In(std::u16string_view set, char32_t cp) {
+  return cp <= 0xFFFF && cp != 0 &&
+         set.find(static_cast<char16_t>(cp)) != std::u16string_view::npos;
+}
+
+// Where grammar decides and the labelled sentences (mostly encyclopaedia
+// text) say little: the reading a rule gives a polyphone that no word
+// covers, or an empty view. gen_choice.py carries the same rules.
+std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
+  constexpr std::u16string_view kDegree = u"很太更最挺真越较好极特蛮";
+  const char32_t c = cps[p];
+  const char32_t prev = p > 0 ? cps[p - 1] : 0;
+  const char32_t prev2 = p > 1 ? cps[p - 2] : 0;
+  const char32_t next = p + 1 < cps.size() ? cps[p + 1] : 0;
+  switch (c) {
+    case U'得':
+      if (In(u"很更太非十挺真越好多不满够快慢早晚清高低大小远近少乱直飞",
+             next)) {
+        return u"de";
+      }
+      if (In(u"我你他她们就还也都总只必又可倒并该", prev) &&
+          In(u"去走把先再赶给做说跟和花靠等", next)) {
+        return u"děi";
+      }
+      break;
+    case U'长':
+      if (In(kDegree, prev)) return u"cháng";
+      if (In(u"得大出满胖成", next)) return u"zhǎng";
+      break;
+    case U'地':
+      if (prev != 0 && (prev == prev2 || prev == U'然')) return u"de";
+      break;
+    case U'了':
+      if (prev == U'不' && next != U'了' && next != U'之') return u"liǎo";
+      break;
+    case U'还':
+      if (In(u"钱债款账", next) || (In(u"了清完", next) && p + 2 < cps.size() &&
+                                    In(u"钱债款账", cps[p + 2]))) {
+        return u"huán";
+      }
+      break;
+    case U'重':
+      if (In(kDegree, prev)) return u"zhòng";
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 ReadingChooser::ReadingChooser(const DBList& table) : table_(table) {
@@ -238,13 +288,39 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   const std::span<const char32_t> cps = words.Line();
   const std::uint16_t poly = poly_[id];
   if (poly == kNotPoly) return {0, ChoiceSource::kFallback, 0};
-  const unsigned fallback = kPolyDefault[poly];
+  // Low nibble: the character's default; high: its default inside a word
+  // that has no reading listed.
+  const unsigned fallback = kPolyDefault[poly] & 0xF;
+  const unsigned inWord = kPolyDefault[poly] >> 4;
 
   const Segmenter::Word word = words.At(p);
   unsigned said = kNoReading;
   if (word.entry != 0)
     said = (kWordRead[word.entry - 1] >> (4 * (p - word.begin))) & 0xF;
   if (said == kNoReading && word.end - word.begin > 1) said = kInWord;
+  if (said < readings) {
+    // The word's reading stands when no context can outweigh it.
+    const auto global = [&](unsigned k) {
+      return (k == fallback ? kGlobalWeights[kGDefault] : 0) +
+             (k == 0 ? kGlobalWeights[kGFirst] : 0);
+    };
+    bool stands = true;
+    for (unsigned k = 0; k < readings && stands; ++k) {
+      stands = k == said || kGlobalWeights[kGWord] + global(said) - global(k) >
+                                kPolyBound[poly];
+    }
+    if (stands) {
+      return {static_cast<std::uint8_t>(said), ChoiceSource::kEvidence, 0};
+    }
+  }
+  if (said == kNoReading) {
+    const std::u16string_view ruled = Rule(cps, p);
+    for (unsigned k = 0; !ruled.empty() && k < readings; ++k) {
+      if (Reading(id, k) == ruled) {
+        return {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
+      }
+    }
+  }
 
   const auto at = [&](std::size_t i, int d) -> std::uint32_t {
     const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(i) + d;
@@ -255,7 +331,7 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   const auto c = static_cast<std::uint32_t>(cps[p]);
   const std::uint32_t l2 = at(p, -2), l1 = at(p, -1), r1 = at(p, 1),
                       r2 = at(p, 2);
-  std::array<std::uint64_t, 10> keys;
+  std::array<std::uint64_t, 7> keys;
   std::size_t nkeys = 0;
   keys[nkeys++] = (FeatureHash() << c << 0).Value();
   keys[nkeys++] = (FeatureHash() << c << 1 << l1).Value();
@@ -263,18 +339,11 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   keys[nkeys++] = (FeatureHash() << c << 3 << l2).Value();
   keys[nkeys++] = (FeatureHash() << c << 4 << r2).Value();
   keys[nkeys++] = (FeatureHash() << c << 5 << l1 << r1).Value();
-  keys[nkeys++] = (FeatureHash() << c << 6 << l2 << l1).Value();
-  keys[nkeys++] = (FeatureHash() << c << 7 << r1 << r2).Value();
-  if (word.end - word.begin > 1) {
-    std::uint32_t h = kWordHashStart;
-    for (std::size_t i = word.begin; i < word.end; ++i)
-      h = WordHashStep(h, cps[i]);
-    keys[nkeys++] =
-        (FeatureHash() << c << 8 << h
-                       << static_cast<std::uint32_t>(p - word.begin))
-            .Value();
+  if (said < kInWord) {
+    keys[nkeys++] = (FeatureHash() << c << 9 << said).Value();
+  } else if (said == kInWord) {
+    keys[nkeys++] = (FeatureHash() << c << 10).Value();
   }
-  if (said < kInWord) keys[nkeys++] = (FeatureHash() << c << 9 << said).Value();
 
   std::array<std::int32_t, 16> score{};
   bool context = said < kInWord;
@@ -287,7 +356,7 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   unsigned best = 0;
   for (unsigned k = 0; k < readings; ++k) {
     if (said == k) score[k] += kGlobalWeights[kGWord];
-    if (said == kInWord && fallback == k)
+    if (said == kInWord && inWord == k)
       score[k] += kGlobalWeights[kGDefaultInWord];
     if (fallback == k) score[k] += kGlobalWeights[kGDefault];
     if (k == 0) score[k] += kGlobalWeights[kGFirst];
@@ -329,7 +398,10 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     const char32_t c = cps[i];
     if (c != U'一' && c != U'不') continue;
     const std::uint32_t next = ids[i + 1];
-    if (next == 0 || next >= readings_.size() || !IsHan(cps[i + 1])) continue;
+    const auto known = [&](std::uint32_t id) {
+      return id != 0 && id < readings_.size();
+    };
+    if (!known(ids[i]) || !known(next) || !IsHan(cps[i + 1])) continue;
     if (ToneOf(Reading(ids[i], out[i].index)) != (c == U'一' ? 1 : 4)) continue;
     const int after = ToneOf(Reading(next, out[i + 1].index));
     if (c == U'不') {

@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "annotation/Utf8Annotator.h"
 #include "cli/FileIdentity.h"
 #include "cli/Input.h"
+#include "cli/Platform.h"
 #include "dictionary/CharTable.h"
 #include "version/Version.h"
 
@@ -28,9 +30,9 @@ constexpr const char* kUsage =
     "      --best            only the reading that fits the context\n"
     "      --tone=STYLE      marks (zhōng, default), numbers (zhong1; ü as v,\n"
     "                        no digit for the neutral tone) or none (zhong)\n"
-    "      --tone-change     the changed tone of 一 and 不 before another\n"
-    "                        syllable (一个 yí gè) instead of the citation "
-    "tone\n"
+    "      --tone-change     with --ranked or --best: the changed tone of\n"
+    "                        一 and 不 before another syllable (一个 yí gè)\n"
+    "                        instead of the citation tone\n"
     "      --format=FORMAT   groups (default: readings line, then the line) "
     "or\n"
     "                        ruby-html (an HTML page, each character with its\n"
@@ -57,14 +59,19 @@ struct Output {
 // closed descriptor) is a failure, not a success.
 int WriteInfo(std::FILE* out, std::FILE* err, const char* prog,
               const char* format, const char* arg) {
-  errno = 0;
-  const bool ok = std::fprintf(out, format, arg) >= 0 &&
-                  std::fflush(out) == 0 && !std::ferror(out);
-  if (ok) return 0;
-  const int error = errno;
-  if (error == EPIPE) return 0;  // the reader has all it wanted
+  std::string text(
+      static_cast<std::size_t>(std::snprintf(nullptr, 0, format, arg)), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, arg);
+  WriteFailure failure;
+  if (WriteBytes(out, text.data(), text.size(), failure)) {
+    errno = 0;
+    if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+    failure.error = errno ? errno : EIO;
+    failure.readerGone = failure.error == EPIPE;
+  }
+  if (failure.readerGone) return 0;  // the reader has all it wanted
   std::fprintf(err, "%s: cannot write output: %s\n", prog,
-               std::strerror(error ? error : EIO));
+               std::strerror(failure.error ? failure.error : EIO));
   return 1;
 }
 
@@ -130,9 +137,10 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
   Utf8Annotator annotator(
       CarriedTable(),
       [&output](const char* p, std::size_t n) {
-        if (std::fwrite(p, 1, n, output.file) == n) return true;
-        output.error = errno;
-        if (output.error == EPIPE) output.pipeClosed = true;
+        WriteFailure failure;
+        if (WriteBytes(output.file, p, n, failure)) return true;
+        output.error = failure.error;
+        output.pipeClosed = failure.readerGone;
         return false;
       },
       options);
@@ -146,7 +154,7 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
   for (const std::string& name : files) {
     const bool isStdin = name == "-";
     const char* shown = isStdin ? "standard input" : name.c_str();
-    std::FILE* f = isStdin ? in : std::fopen(name.c_str(), "rb");
+    std::FILE* f = isStdin ? in : OpenForReading(name);
     if (!f) {
       std::fprintf(err, "%s: cannot open %s: %s\n", prog, shown,
                    std::strerror(errno));
@@ -168,8 +176,10 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
            (got = input.Read(buf.get(), kChunk, idle)) > 0) {
       status = annotator.Feed({buf.get(), static_cast<std::size_t>(got)});
       // Input that trickles in (tail -f) shows its pairs as they finish.
-      if (idle && status == Utf8Annotator::Status::kOk)
+      if (idle && status == Utf8Annotator::Status::kOk) {
         status = annotator.FlushFinished();
+        std::fflush(out);
+      }
     }
     const bool readFailed = got < 0;
     const int readErrno = errno;

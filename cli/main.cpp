@@ -1,26 +1,27 @@
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/Platform.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+namespace {
 
-int main(int argc, char** argv) {
-#ifdef SIGPIPE
-  // A closed pipe shows up as EPIPE, which ends the run quietly.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
-#ifdef _WIN32
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
-  // The annotator buffers output itself.
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
-  const std::vector<std::string> args(argv, argv + argc);
+int Run(const std::vector<std::string>& args) {
+  lanterwick::PrepareStandardStreams();
   return lanterwick::RunCli(args, stdin, stdout, stderr);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The wide entry point: the narrow argv of Windows is in the ANSI code page
+// and loses characters outside it, Chinese file names among them.
+int wmain(int argc, wchar_t** argv) {
+  return Run(lanterwick::Utf8Arguments(argc, argv));
+}
+#else
+int main(int argc, char** argv) {
+  return Run(std::vector<std::string>(argv, argv + argc));
+}
+#endif

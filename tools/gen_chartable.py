@@ -27,7 +27,8 @@ Which characters:
 
 Readings, in this order of sources:
   1. kTGHZ2013 (the 8,105 characters of the 2013 standard table): exactly
-     its syllables, neutral tones included;
+     its syllables, neutral tones included, and the few current readings
+     of ADDED_READINGS, each confirmed by kXHC1983 and kHanyuPinyin;
   2. else kXHC1983 (Xiandai Hanyu Cidian);
   3. else kMandarin, then the kHanyuPinyin readings not already present.
 Location numbers (and kXHC1983's "*" marks) are dropped. A syllable that is
@@ -60,7 +61,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_OUTPUT = os.path.join(HERE, os.pardir, "dictionary", "chartable.txt")
 
 READING_FIELDS = ("kTGHZ2013", "kXHC1983", "kMandarin", "kHanyuPinyin")
-FIELDS = set(READING_FIELDS) | {"kHanyuPinlu", "kTotalStrokes", "kRSUnicode"}
+FIELDS = set(READING_FIELDS) | {"kHanyuPinlu", "kTotalStrokes", "kRSUnicode",
+                                 "kTraditionalVariant"}
 
 
 # Toneless Mandarin syllables, from tools/syllables.txt (the table's tests
@@ -184,9 +186,53 @@ class Normaliser:
         return r
 
 
+def variants(cp, data):
+    return [int(v[2:], 16) for v in data["kTraditionalVariant"].get(cp, "").split()]
+
+
+# Current readings the 2013 table leaves out, in names of people and places
+# and in terms, that the word data shows. Each must pass confirmed_xhc();
+# literary readings (衣 yì, 王 wàng) and readings the standard moved to
+# another character (了 liào to 瞭) stay out.
+ADDED_READINGS = {
+    "晟": ["shèng"], "镐": ["hào"], "陂": ["bēi", "pō"], "姥": ["mǔ"],
+    "桔": ["jú"], "隽": ["jùn"], "裨": ["pí"], "苕": ["tiáo"], "崴": ["wēi"],
+    "酢": ["cù"], "氓": ["méng"], "漯": ["tà"], "杓": ["sháo"], "吒": ["zhà"],
+    "镝": ["dí"], "抡": ["lún"], "侗": ["tóng"],
+}
+
+
+def added_readings(cp, data):
+    """The ADDED_READINGS of cp, each checked against Unihan."""
+    wanted = ADDED_READINGS.get(chr(cp), [])
+    confirmed = confirmed_xhc(cp, data)
+    for r in wanted:
+        if r not in confirmed:
+            raise SystemExit(f"{chr(cp)} {r}: not confirmed by Unihan")
+    return wanted
+
+
+def confirmed_xhc(cp, data):
+    """kXHC1983 readings the 2013 table leaves out that Hanyu Da Zidian
+    (kHanyuPinyin) confirms for the character or its traditional form,
+    and that the 2013 table does not give to that other form instead (了
+    liào went to 瞭)."""
+    tghz = set(syllables("kTGHZ2013", data["kTGHZ2013"][cp]))
+    hydzd = set(syllables("kHanyuPinyin", data["kHanyuPinyin"].get(cp, "")))
+    elsewhere = set()
+    for v in variants(cp, data):
+        if v == cp:
+            continue
+        hydzd |= set(syllables("kHanyuPinyin", data["kHanyuPinyin"].get(v, "")))
+        elsewhere |= set(syllables("kTGHZ2013", data["kTGHZ2013"].get(v, "")))
+    return [r for r in syllables("kXHC1983", data["kXHC1983"].get(cp, ""))
+            if r not in tghz and r in hydzd and r not in elsewhere]
+
+
 def readings_of(cp, data, norm):
     if cp in data["kTGHZ2013"]:
         raw = syllables("kTGHZ2013", data["kTGHZ2013"][cp])
+        raw += added_readings(cp, data)
     elif cp in data["kXHC1983"]:
         raw = syllables("kXHC1983", data["kXHC1983"][cp])
     else:

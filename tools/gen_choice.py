@@ -12,20 +12,23 @@ Sources (see THIRD_PARTY.md):
 
 What it writes, as C++ arrays with the hash tables laid out ready to use:
   * a word table: open addressing on the word's UTF-16 units; each entry
-    has a cost (-log of the word's probability, in steps of 1/kCostScale)
+    has a cost (-log of the word's probability, in steps of 1/COST_SCALE)
     and, packed in nibbles, which reading each polyphone of the word takes;
     prefixes of longer words are entries too, flagged, so a lookup can
-    stop as soon as no word continues;
-  * per polyphone: its default reading;
-  * the context model: an averaged perceptron over context characters and
-    the word the segmentation puts the character in, weights as int16.
+    stop as soon as no word continues; single Han characters' costs by
+    code point and a bit set of the first two units of longer words;
+  * per polyphone: its default reading alone and inside a word, and the
+    most its context features can weigh;
+  * the context model: an averaged perceptron ranking a character's
+    readings by its neighbours (two either side), what the word it sits in
+    says, and a few features shared by all characters; weights as int16.
 
 Everything is deterministic: sorted inputs, a fixed seed, integer costs.
 The segmentation and the features here are the ones choice/ReadingChooser.cpp
 computes; change both together.
 
-Usage: gen_choice.py [--jieba PATH] [--phrases PATH] [--cpp DIR]
-                     [--unihan DIR] [--output PATH] [--check] [--cv K]
+Usage: gen_choice.py [--jieba PATH] [--data DIR] [--unihan DIR]
+                     [--output PATH] [--check] [--cv K]
 --check compares with the file instead of writing it (exit 0 equal, 1
 different, 77 sources missing). --cv K prints K-fold cross-validated
 accuracy on the labelled sentences and writes nothing.
@@ -49,10 +52,11 @@ TABLE = os.path.join(ROOT, "dictionary", "chartable.txt")
 MAX_WORD = 8        # longest word looked up, in code units
 SPAN = 4            # segmentation window: this many units either side
 COST_SCALE = 8      # cost steps per nat
+COMMON = 1000       # least count of a word kept without a reading
 EPOCHS = 12
 SEED = 20201025
 NO_READING = 0xF    # nibble: the word does not say
-IN_WORD = 0xE       # not in the table: a longer word that does not say
+IN_WORD = 0xE       # a longer word that does not say (never stored)
 
 TONE_MARKS = {"\u0304": 1, "\u0301": 2, "\u030c": 3, "\u0300": 4}
 
@@ -173,12 +177,15 @@ class Lexicon:
         total = sum(counts.values())
         self.log_total = math.log(total)
         self.words = {}  # word -> (cost, packed readings)
-        # Words with readings, and single characters for their counts: words
-        # without readings change the segmentation around polyphones too
-        # little to pay for their room.
-        # Words ending in 一 keep it in the first tone (统一, 唯一).
+        # Words with readings, single characters for their counts, common
+        # words holding a polyphone (in a word that has no reading listed, a
+        # polyphone takes its usual reading: 得分, 获得), and words ending
+        # in 一, which keep it in the first tone (统一, 唯一). Other words
+        # change the segmentation around polyphones too little to pay for
+        # their room.
         singles = (w for w in counts if len(w) == 1 or
-                   (w.endswith("一") and counts[w] >= 3))
+                   (w.endswith("一") and counts[w] >= 3) or
+                   (counts[w] >= COMMON and any(c in poly for c in w)))
         for w in sorted(set(phrases) | set(singles)):
             if not 1 <= len(w) <= MAX_WORD or not all(is_han(ord(c)) for c in w):
                 continue
@@ -282,24 +289,36 @@ def context(text, p):
     return at(p - 2), at(p - 1), at(p + 1), at(p + 2)
 
 
-def features(text, p, span):
+KEY_OWNER = {}  # feature key -> (character, feature type)
+
+
+def key(c, kind, *rest):
+    h = fnv((c, kind) + rest)
+    KEY_OWNER[h] = (c, kind)
+    return h
+
+
+def features(text, p):
     """Keys of the context features of text[p] (per-character weights)."""
     c = ord(text[p])
     l2, l1, r1, r2 = context(text, p)
-    s, e = span
-    keys = [
-        fnv((c, 0)),
-        fnv((c, 1, l1)),
-        fnv((c, 2, r1)),
-        fnv((c, 3, l2)),
-        fnv((c, 4, r2)),
-        fnv((c, 5, l1, r1)),
-        fnv((c, 6, l2, l1)),
-        fnv((c, 7, r1, r2)),
-    ]
-    if e - s > 1:
-        keys.append(fnv((c, 8, word_hash([ord(ch) for ch in text[s:e]]), p - s)))
-    return keys
+    return [key(c, 0), key(c, 1, l1), key(c, 2, r1), key(c, 3, l2),
+            key(c, 4, r2), key(c, 5, l1, r1)]
+
+
+def bounds(q, chars):
+    """Per character: the most its context features can move one reading's
+    score against another's, one key of each type firing at a time."""
+    spread = collections.defaultdict(dict)
+    by_key = collections.defaultdict(dict)
+    for (k, reading), v in q.items():
+        by_key[k][reading] = v
+    for k, ws in by_key.items():
+        owner = KEY_OWNER[k]
+        vals = list(ws.values()) + [0]  # a reading without a weight has 0
+        spread[owner[0]][owner[1]] = max(spread[owner[0]].get(owner[1], 0),
+                                         max(vals) - min(vals))
+    return [sum(spread[ord(ch)].values()) for ch in chars]
 
 
 # Global features, one weight each, counted for a candidate reading when:
@@ -311,17 +330,14 @@ GLOBALS = 4
 
 
 class Model:
-    def __init__(self):
-        self.w = collections.defaultdict(lambda: None)
-
     @staticmethod
     def candidate_globals(k, said, default):
         g = []
         if said == k:
             g.append(G_WORD)
-        if said == IN_WORD and default == k:
+        if said == IN_WORD and default >> 4 == k:
             g.append(G_DEFAULT_IN_WORD)
-        if default == k:
+        if default & 0xF == k:
             g.append(G_DEFAULT)
         if k == 0:
             g.append(G_FIRST)
@@ -337,9 +353,11 @@ def example(lex, defaults, text, p):
         said = (entry[1] >> (4 * (p - span[0]))) & 0xF
     if said == NO_READING and span[1] - span[0] > 1:
         said = IN_WORD
-    keys = features(text, p, span)
+    keys = features(text, p)
     if said < IN_WORD:
-        keys.append(fnv((ord(ch), 9, said)))
+        keys.append(key(ord(ch), 9, said))
+    elif said == IN_WORD:
+        keys.append(key(ord(ch), 10))
     return keys, said, defaults[ch]
 
 
@@ -383,7 +401,7 @@ class Perceptron:
         data = [d for d in data if d[4] is not None]
         for _ in range(epochs):
             rng.shuffle(data)
-            for keys, said, default, n, gold in data:
+            for keys, said, default, n, gold, _ in data:
                 self.t += 1
                 guess = self.predict(keys, said, default, n)
                 if guess == gold:
@@ -413,12 +431,57 @@ def quantise(avg, gavg):
     return q, [int(round(v * scale)) for v in gavg]
 
 
+# --- rules ----------------------------------------------------------------------
+# Where grammar decides and the labelled sentences (mostly encyclopaedia
+# text) say little: applied to a polyphone that no word covers, over the
+# model. ReadingChooser.cpp carries the same rules.
+
+DEGREE = set("很太更最挺真越较好极特蛮")
+DE_COMPLEMENT = set("很更太非十挺真越好多不满够快慢早晚清高低大小远近少乱直飞")
+DEI_SUBJECT = set("我你他她们就还也都总只必又可倒并该")
+DEI_VERB = set("去走把先再赶给做说跟和花靠等")
+
+
+def rule(text, p):
+    """The reading (canon form) a rule gives text[p], or None."""
+    ch = text[p]
+    prev = text[p - 1] if p > 0 else ""
+    prev2 = text[p - 2] if p > 1 else ""
+    nxt = text[p + 1] if p + 1 < len(text) else ""
+    if ch == "得":
+        if nxt in DE_COMPLEMENT:
+            return "de5"
+        if prev in DEI_SUBJECT and nxt in DEI_VERB:
+            return "dei3"
+    elif ch == "长":
+        if prev in DEGREE:
+            return "chang2"
+        if nxt and nxt in "得大出满胖成":
+            return "zhang3"
+    elif ch == "地":
+        if prev and (prev == prev2 or prev == "然"):
+            return "de5"
+    elif ch == "了":
+        if prev == "不" and nxt not in ("了", "之"):
+            return "liao3"
+    elif ch == "还":
+        nxt2 = text[p + 2] if p + 2 < len(text) else ""
+        if (nxt and nxt in "钱债款账") or (nxt and nxt in "了清完" and nxt2 and nxt2 in "钱债款账"):
+            return "huan2"
+    elif ch == "重":
+        if prev in DEGREE:
+            return "zhong4"
+    return None
+
+
 # --- putting it together -------------------------------------------------------
 
 def defaults_of(poly, pinlu, lex, counts, phrases):
     """Each polyphone's default reading: the most frequent by kHanyuPinlu;
     without counts there, the one its words read it most, weighted by the
-    words' frequency; else the table's first."""
+    words' frequency; else the table's first. In the high nibble, its
+    default inside a word that has no reading listed: the one its words
+    read it most (觉得 de, but 获得, 取得 dé), else the default."""
     word_votes = collections.defaultdict(collections.Counter)
     for w, readings in phrases.items():
         if len(readings) != 1:
@@ -431,12 +494,15 @@ def defaults_of(poly, pinlu, lex, counts, phrases):
     for ch, readings in poly.items():
         pc = pinlu.get(ch, {})
         scored = [(pc.get(r, 0), -k) for k, r in enumerate(readings)]
+        voted = (max(sorted(word_votes[ch].items()), key=lambda kv: kv[1])[0]
+                 if word_votes[ch] else None)
         if max(scored)[0] > 0:
-            out[ch] = -max(scored)[1]
-        elif word_votes[ch]:
-            out[ch] = max(sorted(word_votes[ch].items()), key=lambda kv: kv[1])[0]
+            alone = -max(scored)[1]
+        elif voted is not None:
+            alone = voted
         else:
-            out[ch] = 0
+            alone = 0
+        out[ch] = alone | (alone if voted is None else voted) << 4
     return out
 
 
@@ -449,7 +515,9 @@ def prepare(lex, defaults, poly, cpp):
         readings = poly[ch]
         gold = readings.index(label) if label in readings else None
         keys, said, default = example(lex, defaults, text, p)
-        data.append((keys, said, default, len(readings), gold))
+        r = rule(text, p) if said in (NO_READING,) else None
+        r = readings.index(r) if r in readings else None
+        data.append((keys, said, default, len(readings), gold, r))
     return data
 
 
@@ -464,7 +532,7 @@ PREFIX_ONLY = 0xFFFF
 
 
 HAN_START, HAN_END = 0x3400, 0x9FFF
-PAIR_BITS = 18
+PAIR_BITS = 20
 
 
 def pair_hash(a, b):
@@ -484,9 +552,9 @@ def hash_table(keys, bits):
     return slots
 
 
-def bits_for(n):
+def bits_for(n, load=0.5):
     bits = 4
-    while (1 << bits) < 2 * n:
+    while (1 << bits) * load < n:
         bits += 1
     return bits
 
@@ -512,7 +580,8 @@ def emit(lex, poly, defaults, q, gq):
         cost.append(e[0] if e else PREFIX_ONLY)
         read.append(e[1] if e else 0xFFFFFFFF)
     start.append(len(text))
-    wbits = bits_for(len(words))
+    # Dense, for the cache: linear probing stays within a line or two.
+    wbits = bits_for(len(words), 0.8)
     # Slot: the hash's bits above the slot number beside the entry + 1, so a
     # probe reads the word's text only when those agree.
     hashes = [word_hash(ord(c) for c in w) for w in words]
@@ -537,7 +606,7 @@ def emit(lex, poly, defaults, q, gq):
     for (key, k), v in q.items():
         by_key[key][k] = v
     fkeys = sorted(by_key)
-    fbits = bits_for(len(fkeys))
+    fbits = bits_for(len(fkeys), 0.7)
     # Slot: the key's high half beside its entry + 1, one load per probe.
     fslots = [0 if e == 0 else (fkeys[e - 1] >> 32) << 32 | e
               for e in hash_table(fkeys, fbits)]
@@ -567,6 +636,7 @@ def emit(lex, poly, defaults, q, gq):
            f"constexpr std::size_t kPolyCount = {len(chars)};\n",
            array("char32_t", "kPolyChar", (ord(c) for c in chars)),
            array("std::uint8_t", "kPolyDefault", (defaults[c] for c in chars)),
+           array("std::int32_t", "kPolyBound", bounds(q, chars)),
            f"constexpr std::uint32_t kFeatureCount = {len(fkeys)};\n",
            f"constexpr unsigned kFeatureSlotBits = {fbits};\n",
            array("std::uint64_t", "kFeatureSlots", fslots),
@@ -632,8 +702,8 @@ def run(args):
 def report(data, total, single, k):
     print(f"labelled characters with one reading, right: {single}")
     first = accuracy(lambda d: 0, data, total, single)
-    dflt = accuracy(lambda d: d[2], data, total, single)
-    word = accuracy(lambda d: d[1] if d[1] < d[3] else d[2], data, total, single)
+    dflt = accuracy(lambda d: d[2] & 0xF, data, total, single)
+    word = accuracy(lambda d: d[1] if d[1] < d[3] else d[2] & 0xF, data, total, single)
     print(f"labelled: {total}, polyphones of the table: {len(data)}, "
           f"gold among the table's readings: {sum(d[4] is not None for d in data)}")
     print(f"table's first reading: {100 * first:.2f} %")
@@ -641,16 +711,23 @@ def report(data, total, single, k):
     print(f"word, else default: {100 * word:.2f} %")
     idx = list(range(len(data)))
     random.Random(SEED).shuffle(idx)
-    right = single
+    right = ruled = single
+    fired = 0
     for f in range(k):
         test = [data[i] for i in idx[f::k]]
         train = [data[i] for j, i in enumerate(idx) if j % k != f]
         avg, gavg = Perceptron().train(train, EPOCHS, random.Random(SEED))
         q, gq = quantise(avg, gavg)
         pc = Perceptron()
-        right += sum(1 for d in test if d[4] is not None and
-                     pc.predict(d[0], d[1], d[2], d[3], q, gq) == d[4])
+        for d in test:
+            guess = pc.predict(d[0], d[1], d[2], d[3], q, gq)
+            right += d[4] is not None and guess == d[4]
+            fired += d[5] is not None
+            guess = d[5] if d[5] is not None else guess
+            ruled += d[4] is not None and guess == d[4]
     print(f"model, {k}-fold cross-validated: {100 * right / total:.2f} %")
+    print(f"model and rules, {k}-fold cross-validated: {100 * ruled / total:.2f} % "
+          f"(rules fired {fired} times)")
 
 
 def main():

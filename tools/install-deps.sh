@@ -13,6 +13,9 @@ packages=(
   clang libclang-rt-14-dev  # fuzzing, and a second compiler
   clang-format           # the formatting check
 )
+# Named packages instead, for the scripts that need more (test-windows.sh,
+# test-package.sh).
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -77,4 +77,6 @@ if [ -f tests/fuzz/run-fuzz.sh ]; then
   step "short fuzzing run"
   bash tests/fuzz/run-fuzz.sh --short
 fi
+bash tools/test-package.sh   # the Debian package: build, validate, install, remove
+bash tools/test-windows.sh   # lanterwick-annotate.exe: cross build, tests under wine
 step "all tests passed"

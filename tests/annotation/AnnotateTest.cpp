@@ -24,6 +24,10 @@ TEST(AnnotateText, WritesReadingsThenEchoForEveryLine) {
       {u"中\n\r国", u"(zhòng,zhōng)\n中\n\n\n(guó)\n国\n"},
       {u"", u""},
       {u"\n", u"\n\n"},
+      // Shift+Enter's LINE SEPARATOR and PARAGRAPH SEPARATOR end lines too.
+      {u"中\u2028国\u2029和",
+       u"(zhòng,zhōng)\n中\n(guó)\n国\n(hé,hè,hú,huo,huó,huò)\n和\n"},
+      {u"中\u2028\n国\r\u2029", u"(zhòng,zhōng)\n中\n\n\n(guó)\n国\n\n\n"},
       // Readings pass through as stored.
       {u"乄颒丆顼乛振",
        u"(shī,,mē)(huì,)(mo,ye,o ne)(Xū)(wɑn)(zhèn,zhèn)\n乄颒丆顼乛振\n"},

@@ -5,8 +5,11 @@
 // the annotator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "Fixture.h"
 #include "annotation/Annotate.h"
 #include "annotation/Utf8Annotator.h"
+#include "choice/ReadingChooser.h"
 #include "dictionary/CharTable.h"
 #include "dictionary/Lines.h"
 #include "dictionary/Utf.h"
@@ -73,7 +77,9 @@ class TextMaker {
         u"\uFFFF",     u"\uFFFD",
         u"\r",         u"\n",
         u"\r\n",       u"\n\r",
-        u"\r\r",       u"\n\n"};
+        u"\r\r",       u"\n\n",
+        u"\u2028",     u"\u2029",
+        u"\u2028\n",   u"\r\u2029"};
     static const std::u16string_view kLone[] = {u"\xD800", u"\xDBFF", u"\xDC00",
                                                 u"\xDFFF", u"\xDC00\xD800"};
     const std::size_t k = Below(300);
@@ -91,19 +97,86 @@ class TextMaker {
   std::mt19937 rng_;
 };
 
-// Lines as they must be split, written out rather than shared with the code.
+// Lines as they must be split, written out rather than shared with the code:
+// LF, CR, CR LF, U+2028 and U+2029 each end one line.
 std::vector<std::u16string_view> InputLines(std::u16string_view text) {
   std::vector<std::u16string_view> lines;
   std::size_t pos = 0;
+  auto isBreak = [](char16_t u) {
+    return u == u'\r' || u == u'\n' || u == 0x2028 || u == 0x2029;
+  };
   while (pos < text.size()) {
     std::size_t end = pos;
-    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+    while (end < text.size() && !isBreak(text[end])) ++end;
     lines.push_back(text.substr(pos, end - pos));
     pos = end;
-    if (pos < text.size() && text[pos] == u'\r') ++pos;
-    if (pos < text.size() && text[pos] == u'\n') ++pos;
+    if (pos < text.size()) {
+      const char16_t b = text[pos++];
+      if (b == u'\r' && pos < text.size() && text[pos] == u'\n') ++pos;
+    }
   }
   return lines;
+}
+
+// A chooser whose choice for a character depends on the characters up to
+// kContext either side of it, so a line decided in windows must give what
+// the whole line gives. Odd choices count as fallbacks.
+void ContextChoose(std::span<const char32_t> cps,
+                   std::span<const std::uint32_t> ids,
+                   std::span<ReadingChoice> out) {
+  constexpr std::size_t k = ReadingChooser::kContext;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    std::uint32_t sum = 0;
+    for (std::size_t j = i >= k ? i - k : 0; j < cps.size() && j <= i + k; ++j)
+      sum += static_cast<std::uint32_t>(cps[j]) *
+             static_cast<std::uint32_t>(j - i + 2 * k);
+    const auto index = static_cast<std::uint8_t>(sum % 7);
+    out[i] = {index,
+              index % 2 ? ChoiceSource::kFallback : ChoiceSource::kEvidence};
+  }
+}
+
+// The readings of `group` ("(a,b,c)") as the mode writes them, for choice
+// `index` (out of range: the first).
+std::u16string InMode(std::u16string_view group, ReadingMode mode,
+                      std::size_t index) {
+  std::vector<std::u16string_view> readings;
+  const std::u16string_view inner = group.substr(1, group.size() - 2);
+  for (std::size_t pos = 0;;) {
+    const std::size_t comma = inner.find(u',', pos);
+    readings.push_back(inner.substr(pos, comma - pos));
+    if (comma == inner.npos) break;
+    pos = comma + 1;
+  }
+  if (index >= readings.size()) index = 0;
+  if (mode == ReadingMode::kAll) return std::u16string(group);
+  std::u16string out(u"(");
+  out.append(readings[index]);
+  if (mode == ReadingMode::kRanked) {
+    for (std::size_t j = 0; j < readings.size(); ++j) {
+      if (j == index) continue;
+      out.push_back(u',');
+      out.append(readings[j]);
+    }
+  }
+  out.push_back(u')');
+  return out;
+}
+
+// Characters of a line as the annotators see them: a pair is one, a lone
+// surrogate stands for itself.
+std::vector<char32_t> CodePoints(std::u16string_view line) {
+  std::vector<char32_t> cps;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if (IsHigh(line[k]) && k + 1 < line.size() && IsLow(line[k + 1])) {
+      cps.push_back(0x10000 + ((line[k] - 0xD800u) << 10) +
+                    (line[k + 1] - 0xDC00u));
+      ++k;
+    } else {
+      cps.push_back(line[k]);
+    }
+  }
+  return cps;
 }
 
 // The group a character must get: from the row the lookup finds, else "()".
@@ -121,10 +194,12 @@ std::u16string ExpectedGroup(const DBList& table, std::u16string_view ch) {
   return group + u")";
 }
 
-// Checks `out` against `in` line by line; the readings of both tables used
-// here hold no parentheses, so a group ends at its first ')'.
+// Checks `out` against `in` line by line, in `mode` with ContextChoose for
+// the ranked and best modes; the readings of both tables used here hold no
+// parentheses, so a group ends at its first ')'.
 void ExpectAnnotationOf(const DBList& table, std::u16string_view in,
-                        std::u16string_view out) {
+                        std::u16string_view out,
+                        ReadingMode mode = ReadingMode::kAll) {
   const std::vector<std::u16string_view> lines = InputLines(in);
   std::vector<std::u16string_view> outLines;
   for (std::size_t pos = 0; pos < out.size();) {
@@ -139,8 +214,13 @@ void ExpectAnnotationOf(const DBList& table, std::u16string_view in,
     ASSERT_TRUE(outLines[2 * i + 1] == line)
         << "echo of line " << i << ": "
         << WhereTheyDiffer(outLines[2 * i + 1], line);
+    // The choices the whole line gets at once.
+    const std::vector<char32_t> cps = CodePoints(line);
+    std::vector<std::uint32_t> ids(cps.size());
+    std::vector<ReadingChoice> choices(cps.size());
+    ContextChoose(cps, ids, choices);
     std::size_t pos = 0;
-    for (std::size_t k = 0; k < line.size(); ++k) {
+    for (std::size_t k = 0, c = 0; k < line.size(); ++k, ++c) {
       const std::size_t len =
           IsHigh(line[k]) && k + 1 < line.size() && IsLow(line[k + 1]) ? 2 : 1;
       const std::u16string_view ch = line.substr(k, len);
@@ -150,7 +230,7 @@ void ExpectAnnotationOf(const DBList& table, std::u16string_view in,
                   close != readings.npos)
           << "line " << i << ": too few groups";
       ASSERT_TRUE(readings.substr(pos, close + 1 - pos) ==
-                  ExpectedGroup(table, ch))
+                  InMode(ExpectedGroup(table, ch), mode, choices[c].index))
           << "line " << i << ", unit " << k;
       pos = close + 1;
     }
@@ -161,12 +241,17 @@ void ExpectAnnotationOf(const DBList& table, std::u16string_view in,
 
 const DBList* const kTables[] = {&testing::FixtureTable(), &CarriedTable()};
 
+// In every mode, lines longer than the renderer's window included.
 TEST(AnnotationProperties, TwoLinesPerLineEchoWholeOneGroupPerCharacter) {
   for (const DBList* table : kTables) {
     for (std::uint32_t seed = 1; seed <= 150; ++seed) {
       SCOPED_TRACE(::testing::Message() << "seed " << seed);
       const std::u16string in = TextMaker(seed).Make(/*loneSurrogates=*/true);
-      ExpectAnnotationOf(*table, in, AnnotateText(*table, in));
+      RenderOptions options;
+      options.mode = static_cast<ReadingMode>(seed % 3);
+      options.choose = ContextChoose;
+      ExpectAnnotationOf(*table, in, AnnotateText(*table, in, options),
+                         options.mode);
       if (::testing::Test::HasFatalFailure()) return;
     }
   }
@@ -202,9 +287,11 @@ struct Outcome {
   std::uint64_t line = 0, offset = 0;
 };
 
-// Feeds `in` to a UTF-8 annotator in chunks of the sizes `sizes` repeats.
+// Feeds `in` to a UTF-8 annotator in chunks of the sizes `sizes` repeats;
+// with `reread`, the annotator may read `in` again as it would a file.
 Outcome Feed(const DBList& table, std::string_view in,
-             const std::vector<std::size_t>& sizes, std::size_t spill) {
+             const std::vector<std::size_t>& sizes, std::size_t spill,
+             const RenderOptions& options = {}, bool reread = false) {
   Outcome run;
   Utf8Annotator a(
       table,
@@ -212,8 +299,17 @@ Outcome Feed(const DBList& table, std::string_view in,
         run.out.append(p, n);
         return true;
       },
-      spill);
-  a.Begin();
+      options, spill);
+  Utf8Annotator::Reread again;
+  if (reread)
+    again = [in](std::uint64_t offset, char* data,
+                 std::size_t size) -> std::ptrdiff_t {
+      if (offset >= in.size()) return 0;
+      const std::size_t n = std::min<std::size_t>(size, in.size() - offset);
+      std::memcpy(data, in.data() + offset, n);
+      return static_cast<std::ptrdiff_t>(n);
+    };
+  a.Begin(again);
   for (std::size_t pos = 0, i = 0; pos < in.size() && run.status == Status::kOk;
        ++i) {
     const std::size_t n = sizes[i % sizes.size()];
@@ -221,6 +317,7 @@ Outcome Feed(const DBList& table, std::string_view in,
     pos += n;
   }
   if (run.status == Status::kOk) run.status = a.End();
+  if (run.status == Status::kOk) run.status = a.Close();
   run.line = a.ErrorLine();
   run.offset = a.ErrorOffset();
   return run;
@@ -239,13 +336,21 @@ std::vector<std::vector<std::size_t>> Chunkings(std::uint32_t seed,
   return all;
 }
 
+// Every mode, tone style and format; lines read again from the input or
+// spilled.
 TEST(AnnotationProperties, Utf8ResultDoesNotDependOnChunksAndMatchesUtf16) {
   for (const DBList* table : kTables) {
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
       SCOPED_TRACE(::testing::Message() << "seed " << seed);
       const std::u16string text =
           TextMaker(seed).Make(/*loneSurrogates=*/false);
-      const std::string expected = Utf16ToUtf8(AnnotateText(*table, text));
+      RenderOptions options;
+      options.mode = static_cast<ReadingMode>(seed % 3);
+      options.tone = static_cast<ToneStyle>(seed / 3 % 3);
+      options.format = static_cast<OutputFormat>(seed / 9 % 2);
+      options.choose = ContextChoose;
+      const std::string expected =
+          Utf16ToUtf8(AnnotateText(*table, text, options));
       std::string in = Utf16ToUtf8(text);
       // A mark at the start is skipped, so one that is text needs another.
       if (seed % 4 == 0 || text.starts_with(u"\uFEFF"))
@@ -254,7 +359,8 @@ TEST(AnnotationProperties, Utf8ResultDoesNotDependOnChunksAndMatchesUtf16) {
       for (std::size_t c = 0; c < chunkings.size(); ++c) {
         // Every other one spills lines past 100 bytes to a file.
         const std::size_t spill = c % 2 ? 100 : std::size_t{8} << 20;
-        const Outcome run = Feed(*table, in, chunkings[c], spill);
+        const Outcome run =
+            Feed(*table, in, chunkings[c], spill, options, c % 4 == 1);
         ASSERT_EQ(run.status, Status::kOk);
         ASSERT_TRUE(run.out == expected)
             << "chunk " << chunkings[c][0] << ", spill " << spill << ": "
@@ -285,18 +391,20 @@ TEST(AnnotationProperties, InvalidUtf8StopsAtItsFirstByteWhateverTheChunks) {
                            text.substr(at);
 
     const std::size_t bom = in.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    const std::string_view before = std::string_view(in).substr(bom, at - bom);
+    std::u16string before;
+    ASSERT_TRUE(
+        Utf8ToUtf16(std::string_view(in).substr(bom, at - bom), before));
     std::uint64_t line = 1;
+    std::size_t lineStart = 0;
     for (std::size_t i = 0; i < before.size(); ++i) {
-      if (before[i] == '\r' && i + 1 < before.size() && before[i + 1] == '\n')
-        ++i;
-      if (before[i] == '\r' || before[i] == '\n') ++line;
+      const char16_t u = before[i];
+      if (u != u'\r' && u != u'\n' && u != 0x2028 && u != 0x2029) continue;
+      if (u == u'\r' && i + 1 < before.size() && before[i + 1] == u'\n') ++i;
+      ++line;
+      lineStart = i + 1;
     }
-    const std::size_t lineStart =
-        before.find_last_of("\r\n") + 1;  // npos + 1 == 0
-    std::u16string done;
-    ASSERT_TRUE(Utf8ToUtf16(before.substr(0, lineStart), done));
-    const std::string expected = Utf16ToUtf8(AnnotateText(table, done));
+    const std::string expected =
+        Utf16ToUtf8(AnnotateText(table, before.substr(0, lineStart)));
 
     for (const auto& sizes : Chunkings(seed, in.size())) {
       const Outcome run = Feed(table, in, sizes, 100);

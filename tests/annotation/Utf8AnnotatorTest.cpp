@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "Fixture.h"
 #include "annotation/Annotate.h"
@@ -121,6 +126,113 @@ TEST(Utf8Annotator, OverlongLineSpillsAndComesBackWhole) {
     EXPECT_EQ(run.out, expected) << chunk;
   }
 }
+
+// Piped input that trickles in (tail -f) showed nothing until 1 MiB or the
+// end: finished pairs go out when asked, the unfinished line stays back.
+TEST(Utf8Annotator, FlushFinishedHandsOutWholePairsOnly) {
+  std::string out;
+  Utf8Annotator a(FixtureTable(), [&](const char* p, std::size_t n) {
+    out.append(p, n);
+    return true;
+  });
+  a.Begin();
+  ASSERT_EQ(a.Feed("中\n国\xE5"), Status::kOk);
+  EXPECT_EQ(out, "");
+  ASSERT_EQ(a.FlushFinished(), Status::kOk);
+  EXPECT_EQ(out, "(zhòng,zhōng)\n中\n");
+  ASSERT_EQ(a.Feed("\x92\x8C\r"), Status::kOk);  // 和, then a CR
+  ASSERT_EQ(a.FlushFinished(), Status::kOk);
+  EXPECT_EQ(out, "(zhòng,zhōng)\n中\n(guó)(hé,hè,hú,huo,huó,huò)\n国和\n");
+  ASSERT_EQ(a.Feed("\n"), Status::kOk);  // ...of a CR LF: no empty line
+  ASSERT_EQ(a.End(), Status::kOk);
+  EXPECT_EQ(out, "(zhòng,zhōng)\n中\n(guó)(hé,hè,hú,huo,huó,huò)\n国和\n");
+}
+
+#ifndef _WIN32
+// Sets TMPDIR for the life of the object.
+class TempDirIs {
+ public:
+  explicit TempDirIs(const char* dir) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old, had_ = true;
+    setenv("TMPDIR", dir, 1);
+  }
+  ~TempDirIs() {
+    if (had_)
+      setenv("TMPDIR", old_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
+
+// An overlong line used to spill to /tmp whatever TMPDIR said, and to spill
+// even when the input could simply be read again.
+TEST(Utf8Annotator, OverlongLineIsReadAgainFromTheInputOrSpillsToTmpdir) {
+  std::string line;
+  // Readings past the 1 MiB output buffer, echo past the spill threshold.
+  for (int i = 0; i < 100000; ++i) line += i % 7 ? "中" : "和x";
+  const std::string in = "国\n" + line + "\n" + line;
+  const std::string expected = Expected(in);
+  TempDirIs missing("/nonexistent/lanterwick");
+  auto run = [&](bool reread, std::size_t chunk, std::string& out) {
+    Utf8Annotator a(
+        FixtureTable(),
+        [&](const char* p, std::size_t n) {
+          out.append(p, n);
+          return true;
+        },
+        /*spillThreshold=*/4096);
+    Utf8Annotator::Reread again;
+    if (reread)
+      again = [&](std::uint64_t at, char* data,
+                  std::size_t size) -> std::ptrdiff_t {
+        const std::size_t n = std::min<std::size_t>(size, in.size() - at);
+        std::memcpy(data, in.data() + at, n);
+        return static_cast<std::ptrdiff_t>(n);
+      };
+    a.Begin(again);
+    Status s = Status::kOk;
+    for (std::size_t i = 0; i < in.size() && s == Status::kOk; i += chunk)
+      s = a.Feed(std::string_view(in).substr(i, chunk));
+    if (s == Status::kOk) s = a.End();
+    return std::make_pair(s, a.ErrorNumber());
+  };
+  for (std::size_t chunk : {7u, 1u << 20}) {
+    std::string out;
+    EXPECT_EQ(run(true, chunk, out).first, Status::kOk);
+    EXPECT_TRUE(out == expected) << chunk;
+    // A pipe cannot be read again: the spill goes to TMPDIR, which is
+    // missing, and the finished pair before the line is out.
+    out.clear();
+    const auto [status, error] = run(false, chunk, out);
+    EXPECT_EQ(status, Status::kSpillFailed);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(out, "(guó)\n国\n");
+  }
+}
+
+// The input changed between the reads: said so, not a garbled line.
+TEST(Utf8Annotator, InputThatShrankBeforeTheRereadIsAnError) {
+  std::string line(20000, 'a');
+  std::string out;
+  Utf8Annotator a(
+      FixtureTable(),
+      [&](const char* p, std::size_t n) {
+        out.append(p, n);
+        return true;
+      },
+      /*spillThreshold=*/4096);
+  a.Begin([](std::uint64_t, char*, std::size_t) -> std::ptrdiff_t {
+    return 0;  // the file is now empty
+  });
+  ASSERT_EQ(a.Feed(line), Status::kOk);
+  EXPECT_EQ(a.End(), Status::kRereadFailed);
+  EXPECT_EQ(a.ErrorNumber(), EIO);
+}
+#endif
 
 TEST(Utf8Annotator, StopsWhenTheSinkFails) {
   std::size_t calls = 0;

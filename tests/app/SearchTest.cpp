@@ -66,6 +66,7 @@ class SearchTest : public QObject {
   void largePasteGoesInPiecesAndUndoesAsOne_data();
   void largePasteGoesInPiecesAndUndoesAsOne();
   void searchDuringPasteTakesTheWholePaste();
+  void pasteIsOneEditForTheUser();
 };
 
 void SearchTest::sampleGivesFourLines() {
@@ -358,6 +359,44 @@ void SearchTest::searchDuringPasteTakesTheWholePaste() {
   QVERIFY(!input->IsPasting());
   QVERIFY(WaitForResult(form));
   QVERIFY(MemoText(Result(form)) == CoreAnnotation(text));
+}
+
+void SearchTest::pasteIsOneEditForTheUser() {
+  // Ctrl+Z pressed while a large paste was still going in used to take
+  // back only its first pieces (the rest went in after), and keys typed
+  // meanwhile landed inside the pasted text.
+  const QString text = ChineseLines((qsizetype{8} << 20) / 3);
+  TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  auto* input = Control<PasteEdit>(form, "Memo1");
+  input->clear();
+  input->setFocus();
+  QTest::sendKeyEvent(QTest::Click, input, Qt::Key_unknown, QStringLiteral("Ж"),
+                      Qt::NoModifier);
+  QGuiApplication::clipboard()->setText(text);
+  QSignalSpy finished(input, &PasteEdit::PasteFinished);
+
+  QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+  QVERIFY(input->IsPasting());
+  QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier);
+  QVERIFY(finished.wait(60000));
+  QCOMPARE(MemoText(input), QStringLiteral("Ж"));
+
+  QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+  QVERIFY(input->IsPasting());
+  QTest::keyClicks(input, QStringLiteral("xy"));
+  QTest::keyClick(input, Qt::Key_Left);
+  QTest::keyClicks(input, QStringLiteral("z"));
+  QVERIFY(finished.wait(60000));
+  QVERIFY(MemoText(input) ==
+          QStringLiteral("Ж") + text + QStringLiteral("xzy"));
+  // The typing after the paste undoes apart from it.
+  for (int i = 0; i < 3 && MemoText(input).size() > text.size() + 1; ++i)
+    input->undo();
+  QVERIFY(MemoText(input) == QStringLiteral("Ж") + text);
+  input->undo();
+  QCOMPARE(MemoText(input), QStringLiteral("Ж"));
 }
 
 QTEST_MAIN(SearchTest)

@@ -58,7 +58,7 @@ TEST(ChooserTest, EverydayPhrases) {
       {U"我住在重庆。", "wǒ zhù zài chóng qìng"},
       {U"重新开始，重量很重。", "chóng xīn kāi shǐ zhòng liàng hěn zhòng"},
       {U"你还是来吧。", "nǐ hái shì lái ba"},
-      {U"我明天还钱给你。", "wǒ míng tiān hái qián gěi nǐ"},
+      {U"我明天还钱给你。", "wǒ míng tiān huán qián gěi nǐ"},
       {U"我觉得很好。", "wǒ jué de hěn hǎo"},
       {U"我要睡觉了。", "wǒ yào shuì jiào le"},
       {U"他的确很忙。", "tā dí què hěn máng"},
@@ -66,7 +66,7 @@ TEST(ChooserTest, EverydayPhrases) {
       {U"我了解这件事。", "wǒ liǎo jiě zhè jiàn shì"},
       {U"好了，我们走吧。", "hǎo le wǒ men zǒu ba"},
       {U"这个地方很美。", "zhè gè dì fāng hěn měi"},
-      {U"他慢慢地走过来。", "tā màn màn dì zǒu guò lái"},
+      {U"他慢慢地走过来。", "tā màn màn de zǒu guò lái"},
       {U"这件衣服很便宜。", "zhè jiàn yī fú hěn pián yí"},
       {U"这里交通很方便。", "zhè lǐ jiāo tōng hěn fāng biàn"},
       {U"我喜欢音乐。", "wǒ xǐ huān yīn yuè"},
@@ -75,6 +75,16 @@ TEST(ChooserTest, EverydayPhrases) {
       {U"唐朝是一个强大的朝代。", "táng cháo shì yī gè qiáng dà de cháo dài"},
       {U"他看着我笑了。", "tā kàn zhe wǒ xiào le"},
       {U"我睡着了。", "wǒ shuì zháo le"},
+      // Where grammar decides.
+      {U"他长得很高。", "tā zhǎng de hěn gāo"},
+      {U"长城很长。", "cháng chéng hěn cháng"},
+      {U"他跑得很快。", "tā pǎo de hěn kuài"},
+      {U"他们得去上班。", "tā men děi qù shàng bān"},
+      {U"这个得分很高。", "zhè gè dé fēn hěn gāo"},
+      {U"我受不了了。", "wǒ shòu bù liǎo le"},
+      {U"他还了钱就走了。", "tā huán le qián jiù zǒu le"},
+      {U"你还好吗？", "nǐ hái hǎo ma"},
+      {U"我们要重视这个问题。", "wǒ men yào zhòng shì zhè gè wèn tí"},
   };
   for (const PhraseCase& c : cases) {
     EXPECT_EQ(Best(c.line), c.best)
@@ -117,9 +127,11 @@ TEST(ChooserTest, WindowsCutAnywhereGiveTheSameChoices) {
   const std::u32string line =
       U"行长说银行的重要性不言而喻，他长大以后还是觉得这个地方重新开始"
       U"比较好。我们一起去长城，了解朝代的变迁，他慢慢地走着，便宜的音乐"
-      U"让人快乐；重庆的朝阳还没有升起来，他还了钱就睡着了。";
+      U"让人快乐；重庆的朝阳还没有升起来，他还了钱就睡着了。一个人不是一天"
+      U"能统一全国的，第一次他长得很高。";
   const std::vector<std::uint32_t> ids = IdsOf(CarriedTable(), line);
-  const std::vector<ReadingChoice> whole = ChooseLine(line);
+  const ChooseOptions toneChange{true};
+  const std::vector<ReadingChoice> whole = ChooseLine(line, toneChange);
   constexpr std::size_t k = ReadingChooser::kContext;
   for (std::size_t width : {2 * k + 1, 2 * k + 7, 3 * k}) {
     // Windows overlap by k on either side of the part each one owns.
@@ -133,13 +145,16 @@ TEST(ChooserTest, WindowsCutAnywhereGiveTheSameChoices) {
         const std::size_t e = std::min(line.size(), ownEnd + k);
         std::vector<ReadingChoice> out(e - b);
         CarriedChooser().Choose(std::u32string_view(line).substr(b, e - b),
-                                std::span(ids).subspan(b, e - b), out);
+                                std::span(ids).subspan(b, e - b), out,
+                                toneChange);
         for (; own < ownEnd; ++own) cut[own] = out[own - b];
       }
       for (std::size_t i = 0; i < line.size(); ++i) {
         EXPECT_EQ(cut[i].index, whole[i].index)
             << width << " " << first << " " << i;
         EXPECT_EQ(cut[i].source, whole[i].source)
+            << width << " " << first << " " << i;
+        EXPECT_EQ(cut[i].tone, whole[i].tone)
             << width << " " << first << " " << i;
       }
     }
@@ -179,6 +194,13 @@ TEST(ChooserTest, BadInputNeverCrashes) {
   CarriedChooser().Choose(cps, ids, out);
   EXPECT_EQ(out[1].source, ChoiceSource::kSingle);
   EXPECT_EQ(out[2].index, 7);
+  // Regression: with the tone change on, an id past the table for 一 or
+  // 不 was read as a group.
+  const std::u32string yi = U"一个不是";
+  const std::vector<std::uint32_t> bad(4, 0xFFFFFFFF);
+  std::vector<ReadingChoice> toned(4);
+  CarriedChooser().Choose(yi, bad, toned, {true});
+  for (const ReadingChoice& c : toned) EXPECT_EQ(c.tone, 0);
 }
 
 TEST(ChooserTest, ToneChangeOfYiAndBuIsAnOption) {

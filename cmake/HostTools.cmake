@@ -1,0 +1,49 @@
+# Programs that the build runs (code generators) must run on the build
+# machine. A native build defines them as ordinary executables; a cross build
+# builds them from this same source tree for the host, in host-tools/ of the
+# build directory, so no emulator runs inside the build.
+#
+#   lanterwick_host_tool(NAME SOURCES file... [LIBRARIES target...])
+#
+# Custom commands then use NAME as usual (COMMAND NAME, DEPENDS NAME).
+include_guard(GLOBAL)
+
+if(CMAKE_CROSSCOMPILING)
+  set(LANTERWICK_HOST_TOOLS_DIR ${CMAKE_BINARY_DIR}/host-tools)
+  message(STATUS "Configuring the host tools in ${LANTERWICK_HOST_TOOLS_DIR}")
+  # Without the cross toolchain: CMake hands its compilers to child
+  # processes in CC and CXX.
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=CMAKE_TOOLCHAIN_FILE
+            --unset=CC --unset=CXX
+            ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}
+            -B ${LANTERWICK_HOST_TOOLS_DIR} -G ${CMAKE_GENERATOR}
+            -DCMAKE_BUILD_TYPE=Release -DLANTERWICK_BUILD_APP=OFF
+            -DLANTERWICK_BUILD_TESTS=OFF
+    OUTPUT_VARIABLE host_log ERROR_VARIABLE host_log
+    RESULT_VARIABLE host_result)
+  if(NOT host_result EQUAL 0)
+    message(FATAL_ERROR "Configuring the host tools failed:\n${host_log}")
+  endif()
+endif()
+
+function(lanterwick_host_tool name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
+  if(NOT CMAKE_CROSSCOMPILING)
+    add_executable(${name} ${arg_SOURCES})
+    target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+  set(location ${LANTERWICK_HOST_TOOLS_DIR}/${rel}/${name})
+  # Always run: the host build itself knows what is out of date.
+  add_custom_target(${name}_for_host
+    COMMAND ${CMAKE_COMMAND} --build ${LANTERWICK_HOST_TOOLS_DIR}
+            --target ${name}
+    BYPRODUCTS ${location}
+    COMMENT "Building ${name} for the build machine"
+    VERBATIM)
+  add_executable(${name} IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${location})
+  add_dependencies(${name} ${name}_for_host)
+endfunction()

@@ -1,0 +1,217 @@
+// Reading modes, tone styles and output formats, the same through the UTF-16
+// and the UTF-8 annotators.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Fixture.h"
+#include "annotation/Annotate.h"
+#include "annotation/Render.h"
+#include "annotation/Utf8Annotator.h"
+#include "dictionary/Utf.h"
+
+namespace lanterwick {
+namespace {
+
+using testing::FixtureTable;
+
+TEST(StyleReadings, NumbersAndNone) {
+  const struct {
+    std::u16string in, numbers, none;
+  } cases[] = {
+      {u"zhōng,zhòng", u"zhong1,zhong4", u"zhong,zhong"},
+      {u"lǜ,lǘ,nǚ,nü", u"lv4,lv2,nv3,nv", u"lü,lü,nü,nü"},
+      {u"huo", u"huo", u"huo"},  // neutral tone: no digit
+      {u"Xū", u"Xu1", u"Xu"},
+      {u"shī,,mē", u"shi1,,me1", u"shi,,me"},  // empty readings stay
+      {u"mo,ye,o ne", u"mo,ye,o ne", u"mo,ye,o ne"},
+      {u"hǎo de", u"hao3 de", u"hao de"},  // a digit per syllable
+      {u"ê\u0304,ế,ề", u"ê1,ê2,ê4", u"ê,ê,ê"},
+      {u"ḿ,ń,ňg,ǹ", u"m2,n2,ng3,n4", u"m,n,ng,n"},
+      {u"wɑn", u"wɑn", u"wɑn"},
+      {u"ĭ", u"i3", u"i"},  // a breve for the third tone
+      {u"", u"", u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StyleReadings(c.in, ToneStyle::kNumbers), c.numbers);
+    EXPECT_EQ(StyleReadings(c.in, ToneStyle::kNone), c.none);
+    EXPECT_EQ(StyleReadings(c.in, ToneStyle::kMarks), c.in);
+  }
+}
+
+TEST(RetoneReading, MarkOnTheRightVowel) {
+  EXPECT_EQ(RetoneReading(u"yī", 2, ToneStyle::kMarks), u"yí");
+  EXPECT_EQ(RetoneReading(u"yī", 4, ToneStyle::kMarks), u"yì");
+  EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kMarks), u"bú");
+  EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kNumbers), u"bu2");
+  EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kNone), u"bu");
+  EXPECT_EQ(RetoneReading(u"guō", 3, ToneStyle::kMarks), u"guǒ");
+  EXPECT_EQ(RetoneReading(u"lüe", 4, ToneStyle::kMarks), u"lüè");
+  EXPECT_EQ(RetoneReading(u"lǚ", 4, ToneStyle::kNumbers), u"lv4");
+  EXPECT_EQ(RetoneReading(u"tōu", 2, ToneStyle::kMarks), u"tóu");
+}
+
+// A chooser with fixed answers per character, to pin the renderer's side.
+struct FixedChoices {
+  std::map<char32_t, ReadingChoice> byChar;
+  mutable int calls = 0;
+
+  void operator()(std::span<const char32_t> cps, std::span<const std::uint32_t>,
+                  std::span<ReadingChoice> out) const {
+    ++calls;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+      const auto it = byChar.find(cps[i]);
+      out[i] = it == byChar.end() ? ReadingChoice{} : it->second;
+    }
+  }
+};
+
+const FixedChoices& Choices() {
+  static const FixedChoices c{{
+      {U'中', {1, ChoiceSource::kFallback}},
+      {U'和', {3, ChoiceSource::kEvidence}},
+      {U'颒', {1, ChoiceSource::kEvidence}},  // its second reading is empty
+      {U'国', {5, ChoiceSource::kEvidence}},  // past its readings: the first
+  }};
+  return c;
+}
+
+RenderOptions With(ReadingMode mode, ToneStyle tone = ToneStyle::kMarks,
+                   OutputFormat format = OutputFormat::kGroups) {
+  RenderOptions o;
+  o.mode = mode;
+  o.tone = tone;
+  o.format = format;
+  o.choose = std::cref(Choices());
+  return o;
+}
+
+// The UTF-8 annotator's output for `text`, fed in chunks of `chunk` bytes.
+std::string Utf8Run(std::u16string_view text, const RenderOptions& options,
+                    std::size_t chunk) {
+  std::string out;
+  Utf8Annotator a(
+      FixtureTable(),
+      [&](const char* p, std::size_t n) {
+        out.append(p, n);
+        return true;
+      },
+      options);
+  const std::string in = Utf16ToUtf8(text);
+  a.Begin();
+  for (std::size_t i = 0; i < in.size(); i += chunk)
+    EXPECT_EQ(a.Feed(std::string_view(in).substr(i, chunk)),
+              Utf8Annotator::Status::kOk);
+  EXPECT_EQ(a.End(), Utf8Annotator::Status::kOk);
+  EXPECT_EQ(a.Close(), Utf8Annotator::Status::kOk);
+  return out;
+}
+
+TEST(Render, ModesAndToneStylesInBothAnnotators) {
+  const std::u16string in = u"中和颒国a\n";
+  const struct {
+    RenderOptions options;
+    std::u16string readings;
+  } cases[] = {
+      {With(ReadingMode::kAll),
+       u"(zhòng,zhōng)(hé,hè,hú,huo,huó,huò)(huì,)(guó)()"},
+      {With(ReadingMode::kRanked),
+       u"(zhōng,zhòng)(huo,hé,hè,hú,huó,huò)(,huì)(guó)()"},
+      {With(ReadingMode::kBest), u"(zhōng)(huo)()(guó)()"},
+      {With(ReadingMode::kBest, ToneStyle::kNumbers),
+       u"(zhong1)(huo)()(guo2)()"},
+      {With(ReadingMode::kRanked, ToneStyle::kNone),
+       u"(zhong,zhong)(huo,he,he,hu,huo,huo)(,hui)(guo)()"},
+      {With(ReadingMode::kAll, ToneStyle::kNumbers),
+       u"(zhong4,zhong1)(he2,he4,hu2,huo,huo2,huo4)(hui4,)(guo2)()"},
+  };
+  for (const auto& c : cases) {
+    const std::u16string expected = c.readings + u"\n中和颒国a\n";
+    EXPECT_EQ(AnnotateText(FixtureTable(), in, c.options), expected);
+    for (std::size_t chunk : {1, 2, 64})
+      EXPECT_EQ(Utf8Run(in, c.options, chunk), Utf16ToUtf8(expected));
+  }
+}
+
+// The all mode is today's output at today's speed: it never asks.
+TEST(Render, AllModeNeverCallsTheChooser) {
+  const int before = Choices().calls;
+  AnnotateText(FixtureTable(), u"中和\n国", With(ReadingMode::kAll));
+  Utf8Run(u"中和\n国", With(ReadingMode::kAll), 3);
+  EXPECT_EQ(Choices().calls, before);
+  AnnotateText(FixtureTable(), u"中和\n国", With(ReadingMode::kBest));
+  EXPECT_GT(Choices().calls, before);
+}
+
+// The window marks groups the program was unsure of; the offsets must point
+// at them in its output, CR LF line ends included.
+TEST(Render, ReportsGroupsChosenOnlyByTheFallback) {
+  std::u16string out = u"kept";
+  std::vector<GroupSpan> spans;
+  AnnotateOptions options;
+  static_cast<RenderOptions&>(options) = With(ReadingMode::kRanked);
+  options.lineBreak = u"\r\n";
+  options.fallbackGroups = &spans;
+  AnnotateText(FixtureTable(), u"和中\n国中中", out, options);
+  EXPECT_EQ(out,
+            u"kept(huo,hé,hè,hú,huó,huò)(zhōng,zhòng)\r\n和中\r\n"
+            u"(guó)(zhōng,zhòng)(zhōng,zhòng)\r\n国中中\r\n");
+  ASSERT_EQ(spans.size(), 3u);
+  for (const GroupSpan& s : spans)
+    EXPECT_EQ(out.substr(s.offset, s.length), u"(zhōng,zhòng)");
+  EXPECT_LT(spans[0].offset, spans[1].offset);
+  EXPECT_LT(spans[1].offset, spans[2].offset);
+}
+
+TEST(Render, RubyHtmlIsOnePageWithEscapedText) {
+  const std::u16string in = u"中<&>\n\n颒a\x01\n\U00020000";
+  std::u16string body =
+      u"<p><ruby>中<rt>zhōng</rt></ruby>&lt;&amp;&gt;</p>\n"
+      u"<p></p>\n"
+      u"<p>颒a&#x1;</p>\n"  // an empty chosen reading: no ruby
+      u"<p><ruby>\U00020000<rt>a long reading that does not fit sixteen "
+      u"units</rt></ruby></p>\n";
+  const std::u16string page = AnnotateText(
+      FixtureTable(), in,
+      With(ReadingMode::kBest, ToneStyle::kMarks, OutputFormat::kRubyHtml));
+  ASSERT_TRUE(page.starts_with(u"<!DOCTYPE html>\n<html lang=\"zh\">\n"));
+  ASSERT_TRUE(page.ends_with(u"</body>\n</html>\n"));
+  const std::size_t bodyAt = page.find(u"<body>\n") + 7;
+  EXPECT_EQ(page.substr(bodyAt, page.size() - bodyAt - 16), body);
+  for (std::size_t chunk : {1, 5})
+    EXPECT_EQ(Utf8Run(in,
+                      With(ReadingMode::kBest, ToneStyle::kMarks,
+                           OutputFormat::kRubyHtml),
+                      chunk),
+              Utf16ToUtf8(page));
+}
+
+// All readings in the all mode, so the page shows what the groups would.
+TEST(Render, RubyHtmlInTheAllModeShowsEveryReading) {
+  const std::u16string page = AnnotateText(
+      FixtureTable(), u"中",
+      With(ReadingMode::kAll, ToneStyle::kNumbers, OutputFormat::kRubyHtml));
+  EXPECT_NE(page.find(u"<p><ruby>中<rt>zhong4,zhong1</rt></ruby></p>"),
+            page.npos);
+}
+
+TEST(Render, EmptyInputGivesAnEmptyValidPage) {
+  std::string out;
+  Utf8Annotator a(
+      FixtureTable(),
+      [&](const char* p, std::size_t n) {
+        out.append(p, n);
+        return true;
+      },
+      With(ReadingMode::kAll, ToneStyle::kMarks, OutputFormat::kRubyHtml));
+  EXPECT_EQ(a.Close(), Utf8Annotator::Status::kOk);
+  EXPECT_TRUE(out.starts_with("<!DOCTYPE html>"));
+  EXPECT_TRUE(out.ends_with("<body>\n</body>\n</html>\n"));
+}
+
+}  // namespace
+}  // namespace lanterwick
