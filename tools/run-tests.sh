@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test, cheapest check first: formatting,
 # a clang build, the release build and its tests, the sanitizer build and its
-# tests, and a short fuzzing run. Build settings live in CMakePresets.json.
+# tests, a short fuzzing run, then the Debian package and the Windows command
+# line. Build settings live in CMakePresets.json.
 #
 #   LANTERWICK_JOBS=N   parallel jobs (default 2)
 set -euo pipefail
@@ -77,6 +78,8 @@ if [ -f tests/fuzz/run-fuzz.sh ]; then
   step "short fuzzing run"
   bash tests/fuzz/run-fuzz.sh --short
 fi
+step "Debian package"
 bash tools/test-package.sh   # the Debian package: build, validate, install, remove
+step "Windows command line"
 bash tools/test-windows.sh   # lanterwick-annotate.exe: cross build, tests under wine
 step "all tests passed"
