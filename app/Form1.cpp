@@ -30,6 +30,7 @@
 #include "WindowFeatures.h"
 #include "annotation/TouchUp.h"
 #include "dictionary/CharTable.h"
+#include "version/Version.h"
 
 QString SoftID;
 QString SoftName;
@@ -132,7 +133,8 @@ void TForm1::CreateBottomRow() {
       MakeButton(this, "Button1", QStringLiteral("退出"), {692, 458, 75, 25});
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
-  Edit_SoftVer = new QLineEdit(QStringLiteral("1.01"), this);
+  Edit_SoftVer =
+      new QLineEdit(QString::fromLatin1(lanterwick::kVersionText), this);
   Edit_SoftVer->setObjectName(QStringLiteral("Edit_SoftVer"));
   Edit_SoftVer->setGeometry(8, 454, 121, 27);
   Edit_SoftVer->hide();
