@@ -306,8 +306,11 @@ void ResultToolsTest::copyAsRubyParsesBack() {
   end.movePosition(QTextCursor::End);
   end.insertText(QStringLiteral("a&b\n"));
   memo->setFocus();
+  QSignalSpy copied(form.findChild<WindowFeatures*>(),
+                    &WindowFeatures::RubyCopied);
   QTest::keyClick(form.windowHandle(), Qt::Key_C,
                   Qt::ControlModifier | Qt::ShiftModifier);
+  QVERIFY(!copied.isEmpty() || copied.wait(10000));
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   QVERIFY(data->hasHtml());
   QCOMPARE(data->text(), MemoText(memo));
