@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "PasteEdit.h"
 #include "TextBridge.h"
 #include "annotation/ResultGroups.h"
 
@@ -72,7 +73,7 @@ void ReadingPicker::ShowMenu(int at, const QPoint& globalPos) {
 
   QList<QAction*> top;
   const QTextBlock block = memo_->document()->findBlock(at);
-  if (at >= 0 && block.isValid()) {
+  if (at >= 0 && block.isValid() && !Busy()) {
     const QString text = block.text();
     const std::u16string_view units = Utf16View(text);
     const auto group = lanterwick::GroupAt(
@@ -112,8 +113,15 @@ void ReadingPicker::ShowMenu(int at, const QPoint& globalPos) {
   menu->popup(globalPos);
 }
 
+bool ReadingPicker::Busy() const {
+  // A paste going in over several turns owns the text until it is done.
+  const auto* edit = qobject_cast<const PasteEdit*>(memo_);
+  return edit && edit->IsPasting();
+}
+
 bool ReadingPicker::Choose(int open, const QString& contents,
                            const QString& reading) {
+  if (Busy()) return false;
   QTextDocument* doc = memo_->document();
   const QTextBlock block = doc->findBlock(open);
   if (!block.isValid()) return false;

@@ -15,6 +15,7 @@
 
 #include "Form1.h"
 #include "FormHelpers.h"
+#include "PasteEdit.h"
 #include "ReadingPicker.h"
 #include "Style.h"
 #include "UnsettledHighlighter.h"
@@ -104,6 +105,7 @@ class ResultToolsTest : public QObject {
   void keyboardOpensTheMenuAtTheCaret();
   void groupsThatNoLongerParseOfferNothing_data();
   void groupsThatNoLongerParseOfferNothing();
+  void noReadingsWhileAPasteGoesIn();
   void unsettledGroupsAreColouredAndFollowEdits();
   void markedGroupsAreColouredAndMoveWithEdits();
   void f3WalksTheUnsettledGroups();
@@ -213,6 +215,30 @@ void ResultToolsTest::groupsThatNoLongerParseOfferNothing() {
   QVERIFY(menu);
   QCOMPARE(ReadingEntries(menu), readings);
   CloseMenu(menu);
+}
+
+void ResultToolsTest::noReadingsWhileAPasteGoesIn() {
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  auto* memo = Control<PasteEdit>(form, "Memo_Info");
+  QString big;
+  while (big.size() < 4 * PasteEdit::kPieceUnits)
+    big += QStringLiteral("(xíng,háng)(zǒu)\n行走\n");
+  memo->ReplaceAll(big);
+  QVERIFY(memo->IsPasting());
+  // The text is not the user's to edit until the paste is complete.
+  auto* picker = form.findChild<WindowFeatures*>()->Picker();
+  picker->ShowMenu(3, form.mapToGlobal(QPoint(100, 300)));
+  QMenu* menu = OpenMenu();
+  QVERIFY(menu);
+  QVERIFY(ReadingEntries(menu).isEmpty());
+  CloseMenu(menu);
+  QVERIFY(
+      !picker->Choose(0, QStringLiteral("xíng,háng"), QStringLiteral("háng")));
+  memo->FinishPaste();
+  QVERIFY(
+      picker->Choose(0, QStringLiteral("xíng,háng"), QStringLiteral("háng")));
+  QVERIFY(MemoText(memo).startsWith(QStringLiteral("(háng)(zǒu)\n")));
 }
 
 void ResultToolsTest::unsettledGroupsAreColouredAndFollowEdits() {
