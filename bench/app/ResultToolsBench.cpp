@@ -26,6 +26,7 @@
 #include "FileCommands.h"
 #include "Form1.h"
 #include "PasteEdit.h"
+#include "ResultCleanUp.h"
 #include "TextBridge.h"
 #include "UnsettledHighlighter.h"
 #include "WindowFeatures.h"
@@ -150,11 +151,12 @@ Figures Measure(const QString& input, bool colouring) {
   f.rubyStallMs = stall.StopMs();
 
   // "清理括号": one edit of the whole result.
-  auto* result = form.findChild<PasteEdit*>(QStringLiteral("Memo_Info"));
+  QSignalSpy cleaned(form.findChild<ResultCleanUp*>(),
+                     &ResultCleanUp::Finished);
   clock.restart();
   stall.Start();
   form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
-  WaitUntil([&] { return !result->IsPasting(); });
+  WaitUntil([&] { return cleaned.count() > 0; });
   f.clearMs = clock.elapsed();
   f.clearStallMs = stall.StopMs();
 

@@ -106,6 +106,7 @@ class ResultToolsTest : public QObject {
   void groupsThatNoLongerParseOfferNothing_data();
   void groupsThatNoLongerParseOfferNothing();
   void noReadingsWhileAPasteGoesIn();
+  void aGroupAcrossTheCutOfALongLine();
   void unsettledGroupsAreColouredAndFollowEdits();
   void markedGroupsAreColouredAndMoveWithEdits();
   void f3WalksTheUnsettledGroups();
@@ -236,9 +237,64 @@ void ResultToolsTest::noReadingsWhileAPasteGoesIn() {
   QVERIFY(
       !picker->Choose(0, QStringLiteral("xíng,háng"), QStringLiteral("háng")));
   memo->FinishPaste();
+  // Nor while the box is read-only, as during a clean-up.
+  memo->setReadOnly(true);
+  QVERIFY(
+      !picker->Choose(0, QStringLiteral("xíng,háng"), QStringLiteral("háng")));
+  memo->setReadOnly(false);
   QVERIFY(
       picker->Choose(0, QStringLiteral("xíng,háng"), QStringLiteral("háng")));
   QVERIFY(MemoText(memo).startsWith(QStringLiteral("(háng)(zǒu)\n")));
+}
+
+void ResultToolsTest::aGroupAcrossTheCutOfALongLine() {
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  QPlainTextEdit* memo = Result(form);
+  // A readings line long enough to be cut into blocks, with a group too
+  // long to be kept whole at the cut.
+  QString line;
+  while (line.size() < kBlockUnits - 46) line += QStringLiteral("(a)");
+  const QString longGroup = QStringLiteral("(") + QString(40, u'x') +
+                            QStringLiteral(",") + QString(40, u'y') +
+                            QStringLiteral(")");
+  const int open = static_cast<int>(line.size());
+  line += longGroup + QStringLiteral("(b)");
+  SetMemoText(memo, line + QStringLiteral("\n"));
+  QCOMPARE(MemoText(memo), line + QStringLiteral("\n"));
+  const QTextBlock second = memo->document()->firstBlock().next();
+  QVERIFY(ContinuesLine(second));
+  QVERIFY(second.position() > open + 1);
+  QVERIFY(second.position() < open + longGroup.size());
+
+  // Coloured in both blocks.
+  memo->moveCursor(QTextCursor::End);
+  memo->moveCursor(QTextCursor::Start);
+  QTRY_COMPARE(Coloured(memo, 0).size(), 1);
+  QTRY_COMPARE(Coloured(memo, second.position()).size(), 1);
+  QCOMPARE(Coloured(memo, second.position()).front().start, 0);
+
+  // F3 selects it whole.
+  QTest::keyClick(form.windowHandle(), Qt::Key_F3);
+  QCOMPARE(memo->textCursor().selectionStart(), open);
+  QCOMPARE(memo->textCursor().selectedText().remove(QChar::ParagraphSeparator),
+           longGroup);
+
+  // Its readings are offered from its part in the second block, and the
+  // choice replaces it whole.
+  auto* picker = form.findChild<WindowFeatures*>()->Picker();
+  picker->ShowMenu(second.position() + 3, form.mapToGlobal(QPoint(100, 300)));
+  QMenu* menu = OpenMenu();
+  QVERIFY(menu);
+  QCOMPARE(ReadingEntries(menu),
+           (QStringList{QString(40, u'x'), QString(40, u'y')}));
+  menu->actions().at(1)->trigger();
+  CloseMenu(menu);
+  QString expected = line;
+  expected.replace(
+      open, longGroup.size(),
+      QStringLiteral("(") + QString(40, u'y') + QStringLiteral(")"));
+  QCOMPARE(MemoText(memo), expected + QStringLiteral("\n"));
 }
 
 void ResultToolsTest::unsettledGroupsAreColouredAndFollowEdits() {
