@@ -213,10 +213,6 @@ class Segmenter {
     while (lo > 0 && p - lo < kSpan && IsHan(cps_[lo - 1])) --lo;
     while (hi < cps_.size() && hi - p <= kSpan && IsHan(cps_[hi])) ++hi;
     const std::size_t n = hi - lo;
-    // The tables are large and the lookups scattered: ask for every
-    // position's first lines at once rather than one miss after another.
-    for (std::size_t i = lo; i < hi; ++i)
-      if (held_[i % kHeld] != i) Warm(i);
     constexpr std::int32_t kInf = std::numeric_limits<std::int32_t>::max();
     std::array<std::int32_t, 2 * kSpan + 2> best;
     std::array<std::uint8_t, 2 * kSpan + 2> back{};
@@ -252,17 +248,6 @@ class Segmenter {
   static constexpr std::size_t kHeld = 32;
   static_assert(kHeld >= 2 * kSpan + 1);
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-  void Warm(std::size_t i) const {
-    const char32_t* s = cps_.data() + i;
-    if (i + 1 >= cps_.size()) return;
-    const std::uint32_t h = PairSlot(s[0], s[1]);
-    __builtin_prefetch(&kPairSet[h >> 6]);
-    constexpr std::uint64_t mask = (1u << kWordSlotBits) - 1;
-    __builtin_prefetch(
-        &kWordSlots[WordHashStep(WordHashStep(kWordHashStart, s[0]), s[1]) &
-                    mask]);
-  }
 
   // The words starting at i, shortest first; the first is always the one
   // character, known to the table or not.
