@@ -14,7 +14,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class DockLayout;
 class PasteEdit;
+class QUrl;
 class ResultCleanUp;
 class QProgressBar;
 class QPushButton;
@@ -29,6 +31,10 @@ class DBList;
 // into the captions); empty until the window has been created.
 extern QString SoftID;
 extern QString SoftName;
+
+// Shown for a while in the status bar when a link cannot be opened.
+inline const QString kNoBrowserMessage =
+    QStringLiteral("未能打开网页：没有可用的浏览器");
 
 // Site roots of the two web links; SoftID and the version text follow.
 inline const QString SoftUpdateURL =
@@ -68,6 +74,7 @@ class TForm1 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // Construction, in this order.
@@ -84,13 +91,16 @@ class TForm1 : public QWidget {
   void SetFocusOrder();
   void FormCreate();
   void CreateRun();
-  void CentreOnScreen();
+  void CreateKeys();
+  void FitToScreen();
+  void LayOut();
 
   void FormDestroy();
 
   void AppendResult(const MemoPiece& piece);
   void EndRun();
   void OpenLink(const QString& base);
+  void OpenUrl(const QUrl& url);
 
   QStatusBar* StatusBar1 = nullptr;
   QLabel* StatusBar1Panel = nullptr;
@@ -113,10 +123,14 @@ class TForm1 : public QWidget {
   QPushButton* Button6 = nullptr;
   QWidget* TabSheet2 = nullptr;
   QLabel* Label1 = nullptr;
+  QLabel* Label_About = nullptr;  // version, licence, data sources
   QPushButton* Button4 = nullptr;
 
   const lanterwick::DBList* DBList = nullptr;
 
+  DockLayout* sheetDock_ = nullptr;
+  DockLayout* inputDock_ = nullptr;
+  DockLayout* resultDock_ = nullptr;
   AnnotationRun* run_ = nullptr;
   ResultCleanUp* cleanUp_ = nullptr;
   QTimer progressDelay_;  // shows the progress bar once a run lasts

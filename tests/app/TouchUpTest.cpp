@@ -68,7 +68,7 @@ class TouchUpTest : public QObject {
   void paletteWritesOverTheSelection_data();
   void paletteWritesOverTheSelection();
   void memoKeepsItsSelectionWhileThePaletteIsUsed();
-  void onlyADoubleClickWrites();
+  void paletteWritesOnDoubleClickEnterOrSpace();
   void doubleClickWithNoItemSelectedDoesNothing();
   void vowelCanBeUndone();
   void linksComposeTheExactAddress_data();
@@ -231,7 +231,9 @@ void TouchUpTest::memoKeepsItsSelectionWhileThePaletteIsUsed() {
   QCOMPARE(MemoText(memo), QStringLiteral("zhǒng"));
 }
 
-void TouchUpTest::onlyADoubleClickWrites() {
+void TouchUpTest::paletteWritesOnDoubleClickEnterOrSpace() {
+  // A click or the arrow keys only choose; a double-click, Enter or Space
+  // write (the palette could not be used from the keyboard at all).
   TForm1 form;
   form.show();
   QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -244,11 +246,18 @@ void TouchUpTest::onlyADoubleClickWrites() {
                     list->visualItemRect(list->item(3)).center());
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Down);
-  QTest::keyClick(list, Qt::Key_Return);
-  QTest::keyClick(list, Qt::Key_Space);
   QCOMPARE(list->currentRow(), 4);
   QCOMPARE(memo->document()->revision(), revision);
   QCOMPARE(MemoText(memo), QStringLiteral("zhong"));
+
+  QTest::keyClick(list, Qt::Key_Up);
+  QTest::keyClick(list, Qt::Key_Return);  // the fourth tone of a
+  QCOMPARE(MemoText(memo), QStringLiteral("zhàng"));
+  Select(memo, 2, 3);
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Space);  // plain a
+  QCOMPARE(MemoText(memo), QStringLiteral("zhang"));
+  QCOMPARE(list->currentRow(), 4);
 }
 
 void TouchUpTest::doubleClickWithNoItemSelectedDoesNothing() {
