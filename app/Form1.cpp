@@ -1,8 +1,10 @@
 #include "Form1.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -46,6 +49,9 @@ using Align = DockLayout::Align;
 // screen has room.
 constexpr QSize kFormSize(775, 508);
 constexpr int kNoBrowserMessageMs = 6000;
+
+const QString kModeKey = QStringLiteral("reading/mode");
+const QString kToneChangeKey = QStringLiteral("reading/toneChange");
 
 // A run shorter than this shows no progress bar.
 constexpr int kProgressDelayMs = 500;
@@ -147,6 +153,7 @@ TForm1::TForm1(QWidget* parent)
   SetFocusOrder();
   FormCreate();
   CreateRun();
+  LoadReadingSettings();
   CreateKeys();
   FitToScreen();
   LayOut();
@@ -244,6 +251,7 @@ void TForm1::CreateInputGroup() {
   Button_Search->setToolTip(
       QStringLiteral("为输入框中的文字注音（Ctrl+Enter）"));
   Button_Search->setAccessibleDescription(Button_Search->toolTip());
+  CreateModeControls();
   Memo1 = new PasteEdit(GroupBox2);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -269,6 +277,68 @@ void TForm1::CreateToolsRow() {
   Button6 = MakeButton(Panel2, "Button6", QStringLiteral("清理逗号"),
                        {112, 6, 75, 25});
   connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+}
+
+void TForm1::CreateModeControls() {
+  // In the free space under "查询": which readings a group shows.
+  ComboBox_Mode = new QComboBox(GroupBox2);
+  ComboBox_Mode->setObjectName(QStringLiteral("ComboBox_Mode"));
+  ComboBox_Mode->setGeometry(656, 72, 106, 24);
+  ComboBox_Mode->addItem(QStringLiteral("全部读音"),
+                         static_cast<int>(lanterwick::ReadingMode::kAll));
+  ComboBox_Mode->addItem(QStringLiteral("语境读音在前"),
+                         static_cast<int>(lanterwick::ReadingMode::kRanked));
+  ComboBox_Mode->addItem(QStringLiteral("只取语境读音"),
+                         static_cast<int>(lanterwick::ReadingMode::kBest));
+  ComboBox_Mode->setToolTip(
+      QStringLiteral("全部读音：多音字列出所有读音，由你逐个确定\n"
+                     "语境读音在前：按上下文选出的读音排在最前\n"
+                     "只取语境读音：每个字只写按上下文选出的读音\n"
+                     "下次查询时生效"));
+  ComboBox_Mode->setAccessibleName(QStringLiteral("读音方式"));
+  ComboBox_Mode->setAccessibleDescription(ComboBox_Mode->toolTip());
+  CheckBox_ToneChange = new QCheckBox(QStringLiteral("一、不变调"), GroupBox2);
+  CheckBox_ToneChange->setObjectName(QStringLiteral("CheckBox_ToneChange"));
+  CheckBox_ToneChange->setGeometry(658, 102, 104, 20);
+  CheckBox_ToneChange->setToolTip(
+      QStringLiteral("按上下文取读音时，“一”“不”写变调（一个 yí gè，不是 "
+                     "bú shì）；不选则写本调"));
+  CheckBox_ToneChange->setAccessibleName(QStringLiteral("一、不变调"));
+  CheckBox_ToneChange->setAccessibleDescription(CheckBox_ToneChange->toolTip());
+}
+
+void TForm1::LoadReadingSettings() {
+  // Remembered between runs of the program.
+  const QSettings settings;
+  const int mode = ComboBox_Mode->findData(
+      settings.value(kModeKey, static_cast<int>(lanterwick::ReadingMode::kAll))
+          .toInt());
+  ComboBox_Mode->setCurrentIndex(std::max(mode, 0));
+  CheckBox_ToneChange->setChecked(
+      settings.value(kToneChangeKey, false).toBool());
+  ApplyReadingSettings();
+  connect(ComboBox_Mode, &QComboBox::currentIndexChanged, this,
+          &TForm1::ReadingSettingsChanged);
+  connect(CheckBox_ToneChange, &QCheckBox::toggled, this,
+          &TForm1::ReadingSettingsChanged);
+}
+
+void TForm1::ReadingSettingsChanged() {
+  QSettings settings;
+  settings.setValue(kModeKey, ComboBox_Mode->currentData().toInt());
+  settings.setValue(kToneChangeKey, CheckBox_ToneChange->isChecked());
+  ApplyReadingSettings();
+}
+
+void TForm1::ApplyReadingSettings() {
+  lanterwick::RenderOptions options = run_->Options();
+  options.mode = static_cast<lanterwick::ReadingMode>(
+      ComboBox_Mode->currentData().toInt());
+  options.toneChange = CheckBox_ToneChange->isChecked();
+  run_->SetOptions(options);
+  // The tone change is a choice by context; all readings are citation ones.
+  CheckBox_ToneChange->setEnabled(options.mode !=
+                                  lanterwick::ReadingMode::kAll);
 }
 
 void TForm1::CreateResultGroup() {
@@ -362,9 +432,20 @@ void TForm1::ApplyWindowFont() {
 void TForm1::SetFocusOrder() {
   // Focus order of the layout: the window's own controls, then each
   // container's children in place of the container.
-  QWidget* order[] = {Button1,       Edit_SoftVer, Button2,   PageControl1,
-                      Button_Search, Memo1,        Memo_Info, ListBox1,
-                      Button3,       Button5,      Button6,   Button4};
+  QWidget* order[] = {Button1,
+                      Edit_SoftVer,
+                      Button2,
+                      PageControl1,
+                      Button_Search,
+                      ComboBox_Mode,
+                      CheckBox_ToneChange,
+                      Memo1,
+                      Memo_Info,
+                      ListBox1,
+                      Button3,
+                      Button5,
+                      Button6,
+                      Button4};
   for (std::size_t i = 1; i < std::size(order); ++i)
     setTabOrder(order[i - 1], order[i]);
 }
@@ -448,7 +529,10 @@ void TForm1::LayOut() {
   sheetDock_->SetExtent(GroupBox2, std::max(80, 177 + inputGrow));
   inputDock_->SetExtent(Memo1, std::max(160, 647 + dw));
   resultDock_->SetExtent(Memo_Info, std::max(160, 646 + dw));
-  Button_Search->move(674 + std::max(160, 647 + dw) - 647, 34);
+  const int right = std::max(160, 647 + dw) - 647;
+  Button_Search->move(674 + right, 34);
+  ComboBox_Mode->move(656 + right, 72);
+  CheckBox_ToneChange->move(658 + right, 102);
 }
 
 void TForm1::FormCreate() {

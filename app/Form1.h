@@ -9,7 +9,9 @@
 
 #include "AnnotationRun.h"
 
+class QCheckBox;
 class QCloseEvent;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -83,6 +85,7 @@ class TForm1 : public QWidget {
   void CreateBottomRow();
   void CreatePages();
   void CreateInputGroup();
+  void CreateModeControls();
   void CreateResultGroup();
   void CreateToolsRow();
   void CreateAboutPage();
@@ -91,11 +94,15 @@ class TForm1 : public QWidget {
   void SetFocusOrder();
   void FormCreate();
   void CreateRun();
+  void LoadReadingSettings();
   void CreateKeys();
   void FitToScreen();
   void LayOut();
 
   void FormDestroy();
+
+  void ReadingSettingsChanged();
+  void ApplyReadingSettings();
 
   void AppendResult(const MemoPiece& piece);
   void EndRun();
@@ -112,6 +119,8 @@ class TForm1 : public QWidget {
   QWidget* TabSheet1 = nullptr;
   QGroupBox* GroupBox2 = nullptr;
   QPushButton* Button_Search = nullptr;
+  QComboBox* ComboBox_Mode = nullptr;  // all readings, ranked, best only
+  QCheckBox* CheckBox_ToneChange = nullptr;
   PasteEdit* Memo1 = nullptr;
   QWidget* Panel1 = nullptr;
   QGroupBox* GroupBox1 = nullptr;

@@ -12,6 +12,8 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lanterwick"));
+  // Where the window's settings are kept.
+  QApplication::setOrganizationName(QStringLiteral("Ombrelin"));
   QApplication::setDesktopFileName(QStringLiteral("lanterwick"));
   QApplication::setWindowIcon(AppIcon());
   InstallQtTranslations(app, TranslationLocale());

@@ -2,13 +2,17 @@
 // without a browser, pasting HTML, and Qt's own texts in Chinese.
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -41,6 +45,8 @@ class ShellTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
+  void readingModeIsChosenAndRemembered();
   void focusStartsInTheInput();
   void enterOnAFocusedButtonClicksIt();
   void ctrlEnterInTheInputRunsSearch();
@@ -50,6 +56,61 @@ class ShellTest : public QObject {
   void htmlOnlyClipboardPastesItsText();
   void qtTextsAreChineseWhenNoLocaleIsSet();
 };
+
+void ShellTest::initTestCase() {
+  // Settings go to a test location, not the user's.
+  QStandardPaths::setTestModeEnabled(true);
+  QCoreApplication::setOrganizationName(QStringLiteral("Ombrelin"));
+  QCoreApplication::setApplicationName(QStringLiteral("LanterwickTest"));
+  QSettings().clear();
+}
+
+void ShellTest::readingModeIsChosenAndRemembered() {
+  const QString input = QStringLiteral("一个银行\n不是长大");
+  lanterwick::RenderOptions best;
+  best.mode = lanterwick::ReadingMode::kBest;
+  lanterwick::RenderOptions bestChanged = best;
+  bestChanged.toneChange = true;
+  {
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
+    auto* tone = Control<QCheckBox>(form, "CheckBox_ToneChange");
+    // All readings by default, as laid out; the control sits right of the
+    // input box, under "查询".
+    QCOMPARE(mode->currentText(), QStringLiteral("全部读音"));
+    QVERIFY(!tone->isChecked());
+    QVERIFY(!tone->isEnabled());
+    QVERIFY(mode->x() >= Input(form)->geometry().right());
+    QVERIFY(mode->y() >=
+            Control<QWidget>(form, "Button_Search")->geometry().bottom());
+    SetMemoText(Input(form), input);
+    QSignalSpy finished(&form, &TForm1::AnnotationFinished);
+    form.Button_SearchClick();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(MemoText(Result(form)), CoreAnnotation(input));
+
+    mode->setCurrentIndex(2);
+    QVERIFY(tone->isEnabled());
+    form.Button_SearchClick();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(MemoText(Result(form)),
+             AnnotateWhole(lanterwick::CarriedTable(), input, best));
+    tone->setChecked(true);
+    form.Button_SearchClick();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(MemoText(Result(form)),
+             AnnotateWhole(lanterwick::CarriedTable(), input, bestChanged));
+    QVERIFY(MemoText(Result(form)) !=
+            AnnotateWhole(lanterwick::CarriedTable(), input, best));
+  }
+  // The next window starts where this one left off.
+  TForm1 again;
+  QCOMPARE(Control<QComboBox>(again, "ComboBox_Mode")->currentIndex(), 2);
+  QVERIFY(Control<QCheckBox>(again, "CheckBox_ToneChange")->isChecked());
+  QSettings().clear();
+}
 
 void ShellTest::focusStartsInTheInput() {
   // The focus used to start on "退出", so a Space right after start quit.

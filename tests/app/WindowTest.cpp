@@ -323,7 +323,7 @@ void WindowTest::tabOrder() {
   auto* first = Control<QWidget>(form, "Button1");
   first->setFocus();
   QStringList visited;
-  for (int i = 0; i < 11; ++i) {
+  for (int i = 0; i < 12; ++i) {
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);
     // The page control takes the focus on its tab bar.
@@ -331,10 +331,12 @@ void WindowTest::tabOrder() {
     visited << focus->objectName();
     QTest::keyClick(focus, Qt::Key_Tab);
   }
-  QCOMPARE(visited,
-           QStringList({"Button1", "Button2", "PageControl1", "Button_Search",
-                        "Memo1", "Memo_Info", "ListBox1", "Button3", "Button5",
-                        "Button6", "Button4"}));
+  QCOMPARE(
+      visited,
+      // The tone change waits, disabled, for a mode that chooses by context.
+      QStringList({"Button1", "Button2", "PageControl1", "Button_Search",
+                   "ComboBox_Mode", "Memo1", "Memo_Info", "ListBox1", "Button3",
+                   "Button5", "Button6", "Button4"}));
   QCOMPARE(QApplication::focusWidget(), first);
 }
 
