@@ -554,8 +554,11 @@ Utf8Annotator::Status Utf8Annotator::End() {
 }
 
 Utf8Annotator::Status Utf8Annotator::Close() {
-  if (!pageOpen_) Write(render_.DocumentStart());
+  // After a failed write a later one must not leave a gap in the output.
+  const bool open = pageOpen_;
   pageOpen_ = false;
+  if (failed_ == Status::kWriteFailed) return failed_;
+  if (!open) Write(render_.DocumentStart());
   if (!Write(render_.DocumentEnd()) || !Flush()) return Status::kWriteFailed;
   return Status::kOk;
 }

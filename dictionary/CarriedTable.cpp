@@ -5,10 +5,6 @@ namespace {
 #include "chartable.inc"  // kCharTable{Utf8,Utf16}, from chartable.txt
 }  // namespace
 
-std::string_view CarriedTableUtf8() {
-  return {reinterpret_cast<const char*>(kCharTableUtf8), kCharTableUtf8Size};
-}
-
 std::u16string_view CarriedTableUtf16() {
   return {kCharTableUtf16, kCharTableUtf16Size};
 }

@@ -94,9 +94,10 @@ class DBList {
 };
 
 // The table carried in the program (dictionary/chartable.txt, embedded at
-// build time, which also checks it is valid UTF-8), as UTF-8 and as UTF-16.
-std::string_view CarriedTableUtf8();
+// build time, which also checks it is valid UTF-8), as UTF-16; and as UTF-8,
+// which only tests read and programs that do not call it do not carry.
 std::u16string_view CarriedTableUtf16();
+std::string_view CarriedTableUtf8();
 
 // The carried table, loaded on first use; it lives for the process.
 const DBList& CarriedTable();
