@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -378,6 +379,20 @@ void TForm1::CreateResultGroup() {
           &TForm1::ListBox1DblClick);
   ListBox1->installEventFilter(
       new PaletteKeys(ListBox1, [this] { ListBox1DblClick(); }));
+  // The same as a menu command, which assistive technology offers as an
+  // action of its own (the context-menu key opens it).
+  auto* write = new QAction(QStringLiteral("写入结果"), ListBox1);
+  write->setObjectName(QStringLiteral("Action_WriteVowel"));
+  write->setShortcut(Qt::Key_Return);
+  write->setShortcutContext(Qt::WidgetShortcut);
+  connect(write, &QAction::triggered, this, [this] {
+    if (QListWidgetItem* item = ListBox1->currentItem()) {
+      item->setSelected(true);
+      ListBox1DblClick();
+    }
+  });
+  ListBox1->addAction(write);
+  ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
   ListBox1->setAccessibleName(QStringLiteral("声调元音"));
   ListBox1->setAccessibleDescription(
       QStringLiteral("双击、Enter 或空格把所选元音写到结果中选中的位置"));

@@ -1,4 +1,5 @@
 // The result touch-up tools, the vowel palette and the web links.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -258,6 +259,13 @@ void TouchUpTest::paletteWritesOnDoubleClickEnterOrSpace() {
   QTest::keyClick(list, Qt::Key_Space);  // plain a
   QCOMPARE(MemoText(memo), QStringLiteral("zhang"));
   QCOMPARE(list->currentRow(), 4);
+  // The palette's menu command, which screen readers offer, does the same.
+  Select(memo, 2, 3);
+  QTest::keyClick(list, Qt::Key_Down);
+  auto* write = list->findChild<QAction*>(QStringLiteral("Action_WriteVowel"));
+  QVERIFY(write && list->actions().contains(write));
+  write->trigger();
+  QCOMPARE(MemoText(memo), QStringLiteral("zhōng"));
 }
 
 void TouchUpTest::doubleClickWithNoItemSelectedDoesNothing() {
