@@ -623,6 +623,10 @@ void TForm1::Button5Click() {
 void TForm1::ListBox1DblClick() {
   const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
   if (selected.isEmpty()) return;
+  // Not into a clean-up under way, which would write over it; after a
+  // paste, which it must not land inside.
+  if (cleanUp_->IsBusy()) return;
+  Memo_Info->FinishPaste();
   QTextCursor cursor = Memo_Info->textCursor();
   cursor.insertText(selected.front()->text());
   Memo_Info->setTextCursor(cursor);
