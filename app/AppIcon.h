@@ -4,8 +4,9 @@
 #include <QIcon>
 #include <QImage>
 
-// Sizes carried in the resources and installed into the icon theme.
-inline constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+// Sizes carried in the resources and installed into the icon theme; the
+// build's list (icon_sizes in app/CMakeLists.txt) defines them.
+inline constexpr int kIconSizes[] = {LANTERWICK_ICON_SIZES};
 
 // Draws the icon at `size` × `size` pixels, 32-bit with alpha.
 QImage DrawAppIcon(int size);

@@ -36,8 +36,10 @@
 #include "PasteEdit.h"
 #include "ResultCleanUp.h"
 #include "TextBridge.h"
+#include "WindowFeatures.h"
 #include "annotation/TouchUp.h"
 #include "dictionary/CharTable.h"
+#include "version/Version.h"
 
 QString SoftID;
 QString SoftName;
@@ -156,6 +158,7 @@ TForm1::TForm1(QWidget* parent)
   CreateRun();
   LoadReadingSettings();
   CreateKeys();
+  new WindowFeatures(this, Memo1, Memo_Info, StatusBar1);
   FitToScreen();
   LayOut();
   // Typing can start at once.
@@ -199,7 +202,8 @@ void TForm1::CreateBottomRow() {
       MakeButton(this, "Button1", QStringLiteral("退出"), {692, 458, 75, 25});
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
-  Edit_SoftVer = new QLineEdit(QStringLiteral(LANTERWICK_VERSION), this);
+  Edit_SoftVer =
+      new QLineEdit(QString::fromLatin1(lanterwick::kVersionText), this);
   Edit_SoftVer->setObjectName(QStringLiteral("Edit_SoftVer"));
   Edit_SoftVer->setGeometry(8, 454, 121, 27);
   Edit_SoftVer->setAccessibleName(QStringLiteral("版本"));

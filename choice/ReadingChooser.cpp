@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace lanterwick {
@@ -72,9 +73,12 @@ std::span<const std::int16_t> Weights(std::uint64_t key) {
   }
 }
 
+std::uint32_t PairSlot(char32_t a, char32_t b) {
+  return ((a * 0x9E3779B1u) ^ (b * 0x85EBCA77u)) >> 7 & ((1u << kPairBits) - 1);
+}
+
 bool MayStartWord(char32_t a, char32_t b) {
-  const std::uint32_t h =
-      ((a * 0x9E3779B1u) ^ (b * 0x85EBCA77u)) >> 7 & ((1u << kPairBits) - 1);
+  const std::uint32_t h = PairSlot(a, b);
   return (kPairSet[h >> 6] >> (h & 63)) & 1;
 }
 
@@ -209,6 +213,10 @@ class Segmenter {
     while (lo > 0 && p - lo < kSpan && IsHan(cps_[lo - 1])) --lo;
     while (hi < cps_.size() && hi - p <= kSpan && IsHan(cps_[hi])) ++hi;
     const std::size_t n = hi - lo;
+    // The tables are large and the lookups scattered: ask for every
+    // position's first lines at once rather than one miss after another.
+    for (std::size_t i = lo; i < hi; ++i)
+      if (held_[i % kHeld] != i) Warm(i);
     constexpr std::int32_t kInf = std::numeric_limits<std::int32_t>::max();
     std::array<std::int32_t, 2 * kSpan + 2> best;
     std::array<std::uint8_t, 2 * kSpan + 2> back{};
@@ -244,6 +252,17 @@ class Segmenter {
   static constexpr std::size_t kHeld = 32;
   static_assert(kHeld >= 2 * kSpan + 1);
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  void Warm(std::size_t i) const {
+    const char32_t* s = cps_.data() + i;
+    if (i + 1 >= cps_.size()) return;
+    const std::uint32_t h = PairSlot(s[0], s[1]);
+    __builtin_prefetch(&kPairSet[h >> 6]);
+    constexpr std::uint64_t mask = (1u << kWordSlotBits) - 1;
+    __builtin_prefetch(
+        &kWordSlots[WordHashStep(WordHashStep(kWordHashStart, s[0]), s[1]) &
+                    mask]);
+  }
 
   // The words starting at i, shortest first; the first is always the one
   // character, known to the table or not.
@@ -350,6 +369,9 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
     } else if (said == kInWord) {
       keys[nkeys++] = (FeatureHash() << c << 10).Value();
     }
+    for (std::size_t f = 0; f < nkeys; ++f)
+      __builtin_prefetch(
+          &kFeatureSlots[keys[f] & ((1u << kFeatureSlotBits) - 1)]);
     for (std::size_t f = 0; f < nkeys; ++f) {
       const std::span<const std::int16_t> w = Weights(keys[f]);
       if (w.empty()) continue;
@@ -384,11 +406,15 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
                             const ChooseOptions& options) const {
   const std::size_t n = std::min({cps.size(), ids.size(), out.size()});
   Segmenter words(cps.first(n));
+  // Most characters have one reading: clear all, then visit the others.
+  static_assert(static_cast<int>(ChoiceSource::kSingle) == 0);
+  std::memset(static_cast<void*>(out.data()), 0, n * sizeof(ReadingChoice));
+  const std::uint8_t* const readings = readings_.data();
+  const std::size_t known = readings_.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t id = ids[i];
-    const unsigned readings = id < readings_.size() ? readings_[id] : 1;
-    out[i] =
-        readings <= 1 ? ReadingChoice{} : ChooseOne(words, i, id, readings);
+    if (id < known && readings[id] > 1)
+      out[i] = ChooseOne(words, i, id, readings[id]);
   }
   if (options.toneChange) ChangeTones(words, ids.first(n), out.first(n));
 }

@@ -3,16 +3,15 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "annotation/Utf8Annotator.h"
+#include "cli/FileIdentity.h"
 #include "cli/Input.h"
 #include "cli/Platform.h"
 #include "dictionary/CharTable.h"
-
-#ifndef LANTERWICK_VERSION
-#define LANTERWICK_VERSION "unknown"
-#endif
+#include "version/Version.h"
 
 namespace lanterwick {
 namespace {
@@ -55,6 +54,26 @@ struct Output {
   bool pipeClosed = false;
   int error = 0;
 };
+
+// --help and --version: text that did not reach its reader (a full disk, a
+// closed descriptor) is a failure, not a success.
+int WriteInfo(std::FILE* out, std::FILE* err, const char* prog,
+              const char* format, const char* arg) {
+  std::string text(
+      static_cast<std::size_t>(std::snprintf(nullptr, 0, format, arg)), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, arg);
+  WriteFailure failure;
+  if (WriteBytes(out, text.data(), text.size(), failure)) {
+    errno = 0;
+    if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+    failure.error = errno ? errno : EIO;
+    failure.readerGone = failure.error == EPIPE;
+  }
+  if (failure.readerGone) return 0;  // the reader has all it wanted
+  std::fprintf(err, "%s: cannot write output: %s\n", prog,
+               std::strerror(failure.error ? failure.error : EIO));
+  return 1;
+}
 
 }  // namespace
 
@@ -102,11 +121,10 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
       else
         return badValue(a, "--format=groups, --format=ruby-html");
     } else if (a == "-h" || a == "--help") {
-      std::fprintf(out, kUsage, prog);
-      return std::fflush(out) == 0 ? 0 : 1;
+      return WriteInfo(out, err, prog, kUsage, prog);
     } else if (a == "-V" || a == "--version") {
-      std::fprintf(out, "lanterwick-annotate %s\n", LANTERWICK_VERSION);
-      return std::fflush(out) == 0 ? 0 : 1;
+      return WriteInfo(out, err, prog, "lanterwick-annotate %s\n",
+                       kVersionText);
     } else {
       std::fprintf(err, "%s: unknown option '%s'\nTry '%s --help'.\n", prog,
                    a.c_str(), prog);
@@ -128,6 +146,10 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
       options);
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   std::unique_ptr<char[]> buf(new char[kChunk]);
+  const FileIdentity outputId = IdentifyFile(out);
+  // As cat does: an input that cannot be used is reported and skipped, and
+  // the run ends with status 1.
+  int exitStatus = 0;
 
   for (const std::string& name : files) {
     const bool isStdin = name == "-";
@@ -136,7 +158,14 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
     if (!f) {
       std::fprintf(err, "%s: cannot open %s: %s\n", prog, shown,
                    std::strerror(errno));
-      return 1;
+      exitStatus = 1;
+      continue;
+    }
+    if (IsOutputFile(IdentifyFile(f), outputId)) {
+      std::fprintf(err, "%s: %s: input file is output file\n", prog, shown);
+      if (!isStdin) std::fclose(f);
+      exitStatus = 1;
+      continue;
     }
     Input input(f);
     annotator.Begin(input.Reread());
@@ -191,7 +220,7 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
     if (readFailed) {
       std::fprintf(err, "%s: cannot read %s: %s\n", prog, shown,
                    std::strerror(readErrno));
-      return 1;
+      exitStatus = 1;
     }
   }
   if (annotator.Close() != Utf8Annotator::Status::kOk) {
@@ -206,7 +235,7 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
                  std::strerror(errno));
     return 1;
   }
-  return 0;
+  return exitStatus;
 }
 
 }  // namespace lanterwick

@@ -2,7 +2,7 @@
 
 namespace lanterwick {
 namespace {
-#include "chartable.inc"  // kCharTable{Utf8,Utf16}, from chartable.txt
+#include "chartable.inc"  // kCharTableUtf16, from chartable.txt
 }  // namespace
 
 std::u16string_view CarriedTableUtf16() {

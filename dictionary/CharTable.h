@@ -93,11 +93,9 @@ class DBList {
   std::unordered_map<std::u16string, std::uint32_t> otherKeys_;
 };
 
-// The table carried in the program (dictionary/chartable.txt, embedded at
-// build time, which also checks it is valid UTF-8), as UTF-16; and as UTF-8,
-// which only tests read and programs that do not call it do not carry.
+// The table carried in the program: dictionary/chartable.txt as UTF-16,
+// embedded at build time, which also checks it is valid UTF-8.
 std::u16string_view CarriedTableUtf16();
-std::string_view CarriedTableUtf8();
 
 // The carried table, loaded on first use; it lives for the process.
 const DBList& CarriedTable();

@@ -32,7 +32,7 @@ Readings, in this order of sources:
   2. else kXHC1983 (Xiandai Hanyu Cidian);
   3. else kMandarin, then the kHanyuPinyin readings not already present.
 Location numbers (and kXHC1983's "*" marks) are dropped. A syllable that is
-not Mandarin pinyin (see SYLLABLES) is dropped and reported on stderr; a
+not Mandarin pinyin (see tools/syllables.txt) is dropped and reported on stderr; a
 character left with no reading gets no row.
 
 Order within a row: kMandarin's first (mainland) value first when it is among
@@ -64,43 +64,18 @@ READING_FIELDS = ("kTGHZ2013", "kXHC1983", "kMandarin", "kHanyuPinyin")
 FIELDS = set(READING_FIELDS) | {"kHanyuPinlu", "kTotalStrokes", "kRSUnicode",
                                  "kTraditionalVariant"}
 
-# Toneless Mandarin syllables. Besides the usual table: ê, m, n, ng, hm, hng
-# (interjections in kTGHZ2013/kXHC1983), cei and fiao (kXHC1983), biang.
-# Left out on purpose: din, len, nia, wong, which only kHanyuPinyin/kMandarin
-# give, as dialect readings.
-SYLLABLES = set("""
-a ai an ang ao e ei en eng er o ou ê m n ng hm hng
-yi ya yao you yan yin yang ying yong ye yu yue yuan yun yo
-wu wa wo wai wei wan wen wang weng
-ba bo bai bei bao ban ben bang beng bi bie biao bian bin bing bu biang
-pa po pai pei pao pou pan pen pang peng pi pie piao pian pin ping pu
-ma mo me mai mei mao mou man men mang meng mi mie miao miu mian min ming mu
-fa fo fei fou fan fen fang feng fu fiao
-da de dai dei dao dou dan den dang deng dong di dia die diao diu dian ding
-du duo dui duan dun
-ta te tai tei tao tou tan tang teng tong ti tie tiao tian ting
-tu tuo tui tuan tun
-na ne nai nei nao nou nan nen nang neng nong ni nie niao niu nian nin niang
-ning nu nuo nuan nun nü nüe
-la lo le lai lei lao lou lan lang leng long li lia lie liao liu lian lin
-liang ling lu luo luan lun lü lüe
-ga ge gai gei gao gou gan gen gang geng gong gu gua guo guai gui guan gun guang
-ka ke kai kei kao kou kan ken kang keng kong ku kua kuo kuai kui kuan kun kuang
-ha he hai hei hao hou han hen hang heng hong hu hua huo huai hui huan hun huang
-ji jia jie jiao jiu jian jin jiang jing jiong ju jue juan jun
-qi qia qie qiao qiu qian qin qiang qing qiong qu que quan qun
-xi xia xie xiao xiu xian xin xiang xing xiong xu xue xuan xun
-zha zhe zhi zhai zhei zhao zhou zhan zhen zhang zheng zhong
-zhu zhua zhuo zhuai zhui zhuan zhun zhuang
-cha che chi chai chao chou chan chen chang cheng chong
-chu chua chuo chuai chui chuan chun chuang
-sha she shi shai shei shao shou shan shen shang sheng
-shu shua shuo shuai shui shuan shun shuang
-re ri rao rou ran ren rang reng rong ru rua ruo rui ruan run
-za ze zi zai zei zao zou zan zen zang zeng zong zu zuo zui zuan zun
-ca ce ci cai cei cao cou can cen cang ceng cong cu cuo cui cuan cun
-sa se si sai sao sou san sen sang seng song su suo sui suan sun
-""".split())
+
+# Toneless Mandarin syllables, from tools/syllables.txt (the table's tests
+# read the same list).
+def read_syllables(path=os.path.join(HERE, "syllables.txt")):
+    syllables = set()
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            syllables.update(line.split("#", 1)[0].split())
+    return syllables
+
+
+SYLLABLES = read_syllables()
 
 TONE_MARKS = "\u0304\u0301\u030c\u0300"  # macron, acute, caron, grave
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test, cheapest check first: formatting,
 # a clang build, the release build and its tests, the sanitizer build and its
-# tests, and a short fuzzing run. Build settings live in CMakePresets.json.
+# tests, a short fuzzing run, then the Debian package and the Windows command
+# line. Build settings live in CMakePresets.json.
 #
 #   LANTERWICK_JOBS=N   parallel jobs (default 2)
 set -euo pipefail
@@ -10,7 +11,17 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs=${LANTERWICK_JOBS:-2}
 start=$SECONDS
-step() { printf '== %s (at %ds)\n' "$1" $((SECONDS - start)); }
+# Besides the wall clock, the CPU seconds (user + system) the commands run
+# so far have used: on a busy machine the wall clock says little.
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+step() {
+  times >"$times_file"  # in this shell: a subshell would see only itself
+  printf '== %s (at %ds, %ss CPU)\n' "$1" $((SECONDS - start)) \
+    "$(awk 'NR == 2 { t = 0
+      for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
+      printf "%d", t }' "$times_file")"
+}
 
 step "formatting (clang-format, the committed .clang-format)"
 # The project's own C++ sources; build trees are never in the list.
@@ -67,6 +78,8 @@ if [ -f tests/fuzz/run-fuzz.sh ]; then
   step "short fuzzing run"
   bash tests/fuzz/run-fuzz.sh --short
 fi
+step "Debian package"
 bash tools/test-package.sh   # the Debian package: build, validate, install, remove
+step "Windows command line"
 bash tools/test-windows.sh   # lanterwick-annotate.exe: cross build, tests under wine
 step "all tests passed"

@@ -21,6 +21,9 @@ wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
 wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo true)
+tmp=$(mktemp -d)
+# Ends the wine server of this prefix, which outlives the programs.
+trap 'rm -rf "$tmp"; "$wineserver" -k 2>/dev/null || true' EXIT
 
 step "cross build (mingw-w64, static runtime)"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
@@ -43,9 +46,6 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure \
   --exclude-regex '_matches_generator$'
 
 step "the .exe against the Linux build"
-tmp=$(mktemp -d)
-# Ends the wine server of this prefix, which outlives the programs.
-trap 'rm -rf "$tmp"; "$wineserver" -k 2>/dev/null || true' EXIT
 failures=0
 check() {  # check NAME EXPECTED ACTUAL
   if cmp -s "$2" "$3"; then
@@ -142,6 +142,33 @@ open(sys.argv[2], 'wb').write(text)
 PY
 check "a console with another code page shows UTF-8" "$tmp/short.expected" \
   "$tmp/console.out"
+
+# Input that trickles in through a pipe: a finished pair comes out while the
+# pipe stays open (the writer waits for it, at most a minute).
+mkfifo "$tmp/trickle.fifo"
+(
+  printf '中国\n'
+  for _ in $(seq 600); do
+    [ -e "$tmp/got-pair" ] && break
+    sleep 0.1
+  done
+  [ -e "$tmp/got-pair" ] || touch "$tmp/gave-up"
+  printf '银行\n'
+) | "$wine" "$exe" >"$tmp/trickle.fifo" &
+{
+  head -n 2 >"$tmp/trickle.first"
+  touch "$tmp/got-pair"
+  cat >/dev/null
+} <"$tmp/trickle.fifo"
+wait $!
+printf '中国\n' | "$linux" >"$tmp/trickle.expected"
+if [ ! -e "$tmp/gave-up" ] &&
+  cmp -s "$tmp/trickle.expected" "$tmp/trickle.first"; then
+  echo "ok: pairs come out while a pipe stays open"
+else
+  echo "FAILED: a pair waited for the pipe to close" >&2
+  failures=$((failures + 1))
+fi
 
 # A reader that stops early: no message, exit status 0.
 for _ in 1 2 3 4 5 6 7 8; do cat "$tmp/sample.txt"; done >"$tmp/big.txt"

@@ -1,165 +1,329 @@
-// Runs lanterwick-annotate as a process, as users and scripts do.
+// The command line run in-process through RunCli: standard streams are
+// temporary files, named inputs live in a fixture directory. Portable C++
+// only, so the Windows build runs these too.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "version/Version.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using lanterwick::RunCli;
+
+constexpr char kProg[] = "lanterwick-annotate";
 
 struct Result {
-  int status;
+  int status = -1;
   std::string out, err;
 };
 
+std::string ReadAll(std::FILE* f) {
+  std::string s;
+  std::rewind(f);
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  return s;
+}
+
+std::FILE* TempWith(const std::string& bytes) {
+  std::FILE* f = std::tmpfile();
+  if (f) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+  }
+  return f;
+}
+
+// Runs the command line on `args` (without the program name) with `in` as
+// standard input; `out` replaces the temporary standard output if given.
+Result RunInProcess(const std::vector<std::string>& args,
+                    const std::string& in = "", std::FILE* out = nullptr) {
+  std::vector<std::string> argv{kProg};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::FILE* input = TempWith(in);
+  std::FILE* output = out ? out : std::tmpfile();
+  std::FILE* errors = std::tmpfile();
+  Result r;
+  if (!input || !output || !errors) {
+    ADD_FAILURE() << "no temporary file";
+  } else {
+    r.status = RunCli(argv, input, output, errors);
+    if (!out) r.out = ReadAll(output);
+    r.err = ReadAll(errors);
+  }
+  for (std::FILE* f : {input, out ? nullptr : output, errors})
+    if (f) std::fclose(f);
+  return r;
+}
+
+// A directory of named inputs, shared by the cases.
 class Cli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("lanterwick-cli-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(
+        fs::temp_directory_path() /
+        ("lanterwick-cli-" +
+         std::to_string(
+             std::chrono::steady_clock::now().time_since_epoch().count())));
+    fs::create_directories(*dir_);
+    Write("a.txt", "国\n");
+    Write("b.txt", "\xEF\xBB\xBF我\r\n人");  // BOM, CR LF, no last break
+    Write("-x", "你\n");
+    Write("bad.txt", "国我\n人\xC3\x28\n");
+    fs::create_directories(*dir_ / "folder");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-  }
-
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(*dir_, ignored);
+    delete dir_;
   }
 
-  // `args` is shell text; every path in it comes from Write().
-  Result Run(const std::string& args, const std::string& stdinText = "") {
-    const std::string in = Write("stdin", stdinText);
-    const std::string cmd = std::string("'") + ANNOTATE_EXE + "' " + args +
-                            " <'" + in + "' >'" + (dir_ / "out").string() +
-                            "' 2>'" + (dir_ / "err").string() + "'";
-    const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir_ / "out"),
-            Read(dir_ / "err")};
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(*dir_ / name, std::ios::binary) << bytes;
+  }
+  static std::string Path(const std::string& name) {
+    return (*dir_ / name).string();
+  }
+  // "@name" in an argument stands for the fixture file `name`.
+  static std::vector<std::string> Args(std::vector<std::string> args) {
+    for (std::string& a : args)
+      if (a.size() > 1 && a[0] == '@') a = Path(a.substr(1));
+    return args;
   }
 
-  fs::path dir_;
+  static fs::path* dir_;
 };
 
-// Single-quoted for the shell (our paths hold no quote).
-std::string Q(const std::string& path) {
-  std::string q = "'";
-  q += path;
-  q += "' ";
-  return q;
+fs::path* Cli::dir_ = nullptr;
+
+struct Case {
+  const char* what;
+  std::vector<std::string> args;
+  std::string in;
+  std::string out;  // exactly
+  int status;
+  std::string err;  // a part of the messages; empty: no message at all
+};
+
+TEST_F(Cli, Cases) {
+  const std::string pairA = "(guó)\n国\n";
+  const std::string pairB = "(wǒ)\n我\n(rén)\n人\n";
+  const std::string version =
+      std::string("lanterwick-annotate ") + lanterwick::kVersionText + "\n";
+  const Case cases[] = {
+      {"standard input, CR LF and BOM",
+       {},
+       "\xEF\xBB\xBF国\r\na我\r\n",
+       "(guó)\n国\n()(wǒ)\na我\n",
+       0,
+       ""},
+      {"no last line break", {}, "人", "(rén)\n人\n", 0, ""},
+      {"empty input", {}, "", "", 0, ""},
+      {"empty lines", {}, "\n\r\n", "\n\n\n\n", 0, ""},
+      {"files in order, - is standard input",
+       {"@a.txt", "-", "@b.txt"},
+       "你\n",
+       pairA + "(nǐ)\n你\n" + pairB,
+       0,
+       ""},
+      {"after -- a dash name is a file",
+       {"--", "@-x"},
+       "",
+       "(nǐ)\n你\n",
+       0,
+       ""},
+      {"missing file reported, the rest annotated",
+       {"@a.txt", "@missing.txt", "@b.txt"},
+       "",
+       pairA + pairB,
+       1,
+       Path("missing.txt") + ": "},
+      {"a folder is reported, the rest annotated",
+       {"@folder", "@a.txt"},
+       "",
+       pairA,
+       1,
+       Path("folder")},
+      {"invalid UTF-8: what came before, then stop",
+       {"@bad.txt", "@a.txt"},
+       "",
+       "(guó)(wǒ)\n国我\n",
+       1,
+       Path("bad.txt") + ": invalid UTF-8 at line 2, byte offset 10"},
+      {"invalid UTF-8 on standard input",
+       {},
+       "\x80",
+       "",
+       1,
+       "standard input: invalid UTF-8 at line 1, byte offset 0"},
+      {"version", {"--version"}, "国\n", version, 0, ""},
+      {"version, short", {"-V"}, "", version, 0, ""},
+      {"unknown option",
+       {"--frobnicate"},
+       "国\n",
+       "",
+       2,
+       "unknown option '--frobnicate'"},
+      {"unknown short option",
+       {"@a.txt", "-q"},
+       "",
+       "",
+       2,
+       "unknown option '-q'"},
+      // Reading modes, tone styles, formats.
+      {"ranked: the chosen reading first",
+       {"--ranked"},
+       "中国\n",
+       "(zhōng,zhòng)(guó)\n中国\n",
+       0,
+       ""},
+      {"best: the chosen reading alone",
+       {"--best"},
+       "中国\na\n",
+       "(zhōng)(guó)\n中国\n()\na\n",
+       0,
+       ""},
+      {"tone numbers, ü as v",
+       {"--tone=numbers"},
+       "中女\n",
+       "(zhong1,zhong4)(nv3)\n中女\n",
+       0,
+       ""},
+      {"no tones",
+       {"--tone=none", "--best"},
+       "中国\n",
+       "(zhong)(guo)\n中国\n",
+       0,
+       ""},
+      {"tone marks, groups: the defaults",
+       {"--tone=marks", "--format=groups"},
+       "国\n",
+       "(guó)\n国\n",
+       0,
+       ""},
+      {"tone change is an option",
+       {"--tone-change"},
+       "国\n",
+       "(guó)\n国\n",
+       0,
+       ""},
+      {"bad tone style",
+       {"--tone=foo"},
+       "国\n",
+       "",
+       2,
+       "invalid argument '--tone=foo'"},
+      {"bad format, after a file",
+       {"@a.txt", "--format=pdf"},
+       "",
+       "",
+       2,
+       "invalid argument '--format=pdf'"},
+      {"empty value", {"--tone="}, "", "", 2, "unknown option '--tone='"},
+      {"value missing", {"--format"}, "", "", 2, "unknown option '--format'"},
+      {"value where none is taken",
+       {"--best=yes"},
+       "",
+       "",
+       2,
+       "unknown option '--best=yes'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result r = RunInProcess(Args(c.args), c.in);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, c.status);
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.rfind(std::string(kProg) + ": ", 0), 0u) << r.err;
+    }
+  }
 }
 
-const std::string kSample = "钓鱼岛是中国的领土和主权\r\n神圣不可侵犯\r\n";
-
-std::size_t CountGroups(const std::string& readings) {
-  std::size_t n = 0;
-  for (char c : readings) n += c == '(';
-  return n;
+TEST_F(Cli, HelpNamesTheOptions) {
+  for (const char* flag : {"--help", "-h"}) {
+    const Result r = RunInProcess({flag, "@a.txt"}, "国\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(
+        r.out.rfind("Usage: lanterwick-annotate [OPTION]... [FILE]...\n", 0),
+        0u)
+        << r.out;
+    for (const char* option : {"--version", "--ranked", "--best",
+                               "--tone=", "--tone-change", "--format="})
+      EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(r.err, "");
+  }
 }
 
-TEST_F(Cli, AnnotatesStandardInputWithLfLineEnds) {
-  const Result r = Run("", "\xEF\xBB\xBF" + kSample);
+TEST_F(Cli, RubyHtmlIsOnePageForAllInputs) {
+  const Result r = RunInProcess(
+      Args({"--format=ruby-html", "--best", "@a.txt", "-"}), "人\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  std::istringstream lines(r.out);
-  std::string readings1, echo1, readings2, echo2, rest;
-  std::getline(lines, readings1);
-  std::getline(lines, echo1);
-  std::getline(lines, readings2);
-  std::getline(lines, echo2);
-  EXPECT_FALSE(std::getline(lines, rest));
-  EXPECT_EQ(echo1, "钓鱼岛是中国的领土和主权");
-  EXPECT_EQ(echo2, "神圣不可侵犯");
-  EXPECT_EQ(CountGroups(readings1), 12u);
-  EXPECT_EQ(readings1.find("()"), std::string::npos) << readings1;
-  EXPECT_EQ(readings2.rfind("(shén)(shèng)(bù)", 0), 0u) << readings2;
-  EXPECT_EQ(r.out.find('\r'), std::string::npos);
+  EXPECT_EQ(r.out.rfind("<!DOCTYPE html>\n", 0), 0u) << r.out;
+  const std::size_t guo = r.out.find("<ruby>国<rt>guó</rt></ruby>");
+  const std::size_t ren = r.out.find("<ruby>人<rt>rén</rt></ruby>");
+  EXPECT_NE(guo, std::string::npos) << r.out;
+  EXPECT_NE(ren, std::string::npos) << r.out;
+  EXPECT_LT(guo, ren);
+  EXPECT_EQ(r.out.find("<html", 1), r.out.rfind("<html"));
+  EXPECT_EQ(r.out.size() - r.out.rfind("</html>\n"), 8u) << r.out;
 }
 
-TEST_F(Cli, ReadsNamedFilesInOrderAndDashAsStdin) {
-  const std::string a = Write("a.txt", "中");
-  const std::string b = Write("b.txt", "国\n");
-  const Result r = Run(Q(a) + "- " + Q(b), "和\n");
-  EXPECT_EQ(r.status, 0);
-  std::istringstream lines(r.out);
-  std::string l;
-  std::string echoes;
-  for (int i = 0; std::getline(lines, l); ++i)
-    if (i % 2) echoes += l + "|";
-  EXPECT_EQ(echoes, "中|和|国|");
+// `lanterwick-annotate f >> f` once grew f without end: an input that is the
+// output file is refused and skipped, the others still annotated.
+TEST_F(Cli, InputFileThatIsTheOutputIsRefused) {
+  const std::string target = Path("target.txt");
+  Write("target.txt", "人\n");
+  for (const bool asStdin : {false, true}) {
+    SCOPED_TRACE(asStdin ? "as standard input" : "as a named file");
+    std::FILE* out = std::fopen(target.c_str(), "ab");
+    ASSERT_NE(out, nullptr);
+    std::FILE* in = asStdin ? std::fopen(target.c_str(), "rb") : out;
+    ASSERT_NE(in, nullptr);
+    std::FILE* err = std::tmpfile();
+    const std::vector<std::string> argv{kProg, Path("a.txt"),
+                                        asStdin ? "-" : target, Path("a.txt")};
+    const int status = RunCli(argv, in, out, err);
+    std::fclose(out);
+    if (in != out) std::fclose(in);
+    EXPECT_EQ(status, 1);
+    const std::string shown = asStdin ? "standard input" : target;
+    EXPECT_EQ(ReadAll(err), std::string(kProg) + ": " + shown +
+                                ": input file is output file\n");
+    std::fclose(err);
+    std::ifstream back(target, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(back), {}};
+    EXPECT_EQ(text, "人\n(guó)\n国\n(guó)\n国\n");
+    Write("target.txt", "人\n");
+  }
 }
 
-TEST_F(Cli, InvalidUtf8NamesFileLineAndOffset) {
-  const std::string bad = Write("bad.txt", "中国\n和\xC3\x28\n");
-  const Result r = Run(Q(bad));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(bad + ": invalid UTF-8 at line 2, byte offset 10"),
-            std::string::npos)
-      << r.err;
-  // The lines before the bad one are not lost.
-  EXPECT_EQ(r.out.find("中国\n"), r.out.find('\n') + 1) << r.out;
-
-  const Result s = Run("", "\x80");
-  EXPECT_EQ(s.status, 1);
-  EXPECT_NE(
-      s.err.find("standard input: invalid UTF-8 at line 1, byte offset 0"),
-      std::string::npos)
-      << s.err;
-}
-
-TEST_F(Cli, MissingFileGivesTheSystemsReason) {
-  const Result r = Run(Q((dir_ / "nope.txt").string()));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("nope.txt: No such file or directory"),
-            std::string::npos)
-      << r.err;
-  const Result d = Run(Q(dir_.string()));
-  EXPECT_EQ(d.status, 1);
-  EXPECT_NE(d.err.find("Is a directory"), std::string::npos) << d.err;
-}
-
-TEST_F(Cli, HelpVersionAndBadOptions) {
-  const Result help = Run("--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage:"), std::string::npos);
-  const Result version = Run("--version");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "lanterwick-annotate 1.01\n");
-  const Result bad = Run("--frobnicate");
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("unknown option '--frobnicate'"), std::string::npos);
-  // After "--" a name that looks like an option is a file.
-  const std::string odd = Write("-x", "中\n");
-  const Result dash = Run("-- " + Q(odd));
-  EXPECT_EQ(dash.status, 0);
-  EXPECT_NE(dash.out.find("中"), std::string::npos);
-}
-
-TEST_F(Cli, ClosedOutputPipeEndsQuietly) {
-  std::string big;
-  for (int i = 0; i < 200000; ++i) big += kSample;
-  const std::string in = Write("big.txt", big);
-  const std::string cmd =
-      "bash -c \"'" + std::string(ANNOTATE_EXE) + "' '" + in + "' 2>'" +
-      (dir_ / "err").string() +
-      "' | head -c 100 >/dev/null; exit \\${PIPESTATUS[0]}\"";
-  const int raw = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0);
-  EXPECT_EQ(Read(dir_ / "err"), "");
+// --help and --version once reported success when nothing could be written.
+TEST_F(Cli, HelpAndVersionThatCannotBeWrittenFail) {
+  Write("readonly.txt", "");
+  for (const char* flag : {"--help", "--version"}) {
+    SCOPED_TRACE(flag);
+    std::FILE* out = std::fopen(Path("readonly.txt").c_str(), "rb");
+    ASSERT_NE(out, nullptr);
+    const Result r = RunInProcess({flag}, "", out);
+    std::fclose(out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(std::string(kProg) + ": cannot write output: ", 0),
+              0u)
+        << r.err;
+  }
 }
 
 }  // namespace

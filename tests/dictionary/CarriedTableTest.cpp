@@ -20,54 +20,29 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Toneless Mandarin syllables, plus the interjections the standard
-// dictionaries write (ê, m, n, ng, hm, hng) and cei, fiao, biang.
-constexpr std::u16string_view kSyllables =
-    u"a ai an ang ao e ei en eng er o ou ê m n ng hm hng "
-    u"yi ya yao you yan yin yang ying yong ye yu yue yuan yun yo "
-    u"wu wa wo wai wei wan wen wang weng "
-    u"ba bo bai bei bao ban ben bang beng bi bie biao bian bin bing bu biang "
-    u"pa po pai pei pao pou pan pen pang peng pi pie piao pian pin ping pu "
-    u"ma mo me mai mei mao mou man men mang meng mi mie miao miu mian min "
-    u"ming mu "
-    u"fa fo fei fou fan fen fang feng fu fiao "
-    u"da de dai dei dao dou dan den dang deng dong di dia die diao diu dian "
-    u"ding du duo dui duan dun "
-    u"ta te tai tei tao tou tan tang teng tong ti tie tiao tian ting "
-    u"tu tuo tui tuan tun "
-    u"na ne nai nei nao nou nan nen nang neng nong ni nie niao niu nian nin "
-    u"niang ning nu nuo nuan nun nü nüe "
-    u"la lo le lai lei lao lou lan lang leng long li lia lie liao liu lian "
-    u"lin liang ling lu luo luan lun lü lüe "
-    u"ga ge gai gei gao gou gan gen gang geng gong gu gua guo guai gui guan "
-    u"gun guang "
-    u"ka ke kai kei kao kou kan ken kang keng kong ku kua kuo kuai kui kuan "
-    u"kun kuang "
-    u"ha he hai hei hao hou han hen hang heng hong hu hua huo huai hui huan "
-    u"hun huang "
-    u"ji jia jie jiao jiu jian jin jiang jing jiong ju jue juan jun "
-    u"qi qia qie qiao qiu qian qin qiang qing qiong qu que quan qun "
-    u"xi xia xie xiao xiu xian xin xiang xing xiong xu xue xuan xun "
-    u"zha zhe zhi zhai zhei zhao zhou zhan zhen zhang zheng zhong "
-    u"zhu zhua zhuo zhuai zhui zhuan zhun zhuang "
-    u"cha che chi chai chao chou chan chen chang cheng chong "
-    u"chu chua chuo chuai chui chuan chun chuang "
-    u"sha she shi shai shei shao shou shan shen shang sheng "
-    u"shu shua shuo shuai shui shuan shun shuang "
-    u"re ri rao rou ran ren rang reng rong ru rua ruo rui ruan run "
-    u"za ze zi zai zei zao zou zan zen zang zeng zong zu zuo zui zuan zun "
-    u"ca ce ci cai cei cao cou can cen cang ceng cong cu cuo cui cuan cun "
-    u"sa se si sai sao sou san sen sang seng song su suo sui suan sun";
+// Toneless Mandarin syllables: tools/syllables.txt, which the generator
+// reads too, embedded by the build.
+#include "syllables.inc"  // kSyllablesUtf16
 
 const std::unordered_set<std::u16string>& Syllables() {
   static const auto set = [] {
     std::unordered_set<std::u16string> s;
-    std::size_t start = 0;
-    while (start < kSyllables.size()) {
-      std::size_t end = kSyllables.find(u' ', start);
-      if (end == std::u16string_view::npos) end = kSyllables.size();
-      s.emplace(kSyllables.substr(start, end - start));
-      start = end + 1;
+    const std::u16string_view text(kSyllablesUtf16, kSyllablesUtf16Size);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      std::size_t end = text.find(u'\n', pos);
+      if (end == text.npos) end = text.size();
+      std::u16string_view line = text.substr(pos, end - pos);
+      line = line.substr(0, line.find(u'#'));  // a comment to the line's end
+      for (std::size_t i = 0; i < line.size();) {
+        const std::size_t word = line.find_first_not_of(u" \t\r", i);
+        if (word == line.npos) break;
+        const std::size_t after =
+            std::min(line.find_first_of(u" \t\r", word), line.size());
+        s.emplace(line.substr(word, after - word));
+        i = after;
+      }
+      pos = end + 1;
     }
     return s;
   }();
@@ -166,15 +141,14 @@ std::vector<std::u16string> Readings(char32_t cp) {
   return out;
 }
 
-TEST(CarriedTableText, IsPlainUtf8LinesEndingInLf) {
-  const std::string_view text = CarriedTableUtf8();
+// The build's embedder has already refused invalid UTF-8.
+TEST(CarriedTableText, IsPlainLinesEndingInLf) {
+  const std::u16string_view text = CarriedTableUtf16();
   ASSERT_FALSE(text.empty());
-  EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF");
-  EXPECT_EQ(text.find('\r'), text.npos);
-  EXPECT_EQ(text.back(), '\n');
-  EXPECT_EQ(text.find("\n\n"), text.npos);
-  std::u16string decoded;
-  EXPECT_TRUE(Utf8ToUtf16(text, decoded));
+  EXPECT_NE(text.front(), u'\uFEFF');
+  EXPECT_EQ(text.find(u'\r'), text.npos);
+  EXPECT_EQ(text.back(), u'\n');
+  EXPECT_EQ(text.find(u"\n\n"), text.npos);
   const auto lines =
       static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   EXPECT_EQ(CarriedTable().Count(), lines);

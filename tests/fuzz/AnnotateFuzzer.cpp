@@ -77,9 +77,7 @@ const Table& Fixture() {
 
 const Table& Carried() {
   static const Table t = [] {
-    std::u16string text;
-    FUZZ_CHECK(Utf8ToUtf16(CarriedTableUtf8(), text));
-    return Table{&CarriedTable(), GroupsOf(text)};
+    return Table{&CarriedTable(), GroupsOf(CarriedTableUtf16())};
   }();
   return t;
 }

@@ -1,0 +1,144 @@
+#include "ReadingPicker.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "LineSlice.h"
+#include "PasteEdit.h"
+#include "TextBridge.h"
+#include "annotation/ResultGroups.h"
+
+ReadingPicker::ReadingPicker(QPlainTextEdit* memo, QList<QAction*> extraActions)
+    : QObject(memo), memo_(memo), extraActions_(std::move(extraActions)) {
+  memo->installEventFilter(this);
+  memo->viewport()->installEventFilter(this);
+}
+
+int ReadingPicker::UnitAtPoint(const QPoint& viewportPos) const {
+  // The cursor position nearest the point lies on one side of the unit
+  // under it; the cursor's rectangle tells which.
+  const QTextCursor cursor = memo_->cursorForPosition(viewportPos);
+  const QRect caret = memo_->cursorRect(cursor);
+  int at = cursor.position();
+  const bool rightToLeft = memo_->layoutDirection() == Qt::RightToLeft;
+  if ((viewportPos.x() < caret.x()) != rightToLeft && at > 0 &&
+      !cursor.atBlockStart())
+    --at;
+  return at;
+}
+
+bool ReadingPicker::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu) {
+    // The platform may send its own event for a key we handle too.
+    if (menu_) return true;
+    auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+    if (menuEvent->reason() == QContextMenuEvent::Mouse) {
+      QPoint pos = menuEvent->pos();
+      if (watched == memo_) pos = memo_->viewport()->mapFrom(memo_, pos);
+      ShowMenu(UnitAtPoint(pos), menuEvent->globalPos());
+    } else {
+      ShowMenuAtCaret();
+    }
+    return true;
+  }
+  if (event->type() == QEvent::KeyPress && watched == memo_) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+      ShowMenuAtCaret();
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void ReadingPicker::ShowMenuAtCaret() {
+  const QTextCursor cursor = memo_->textCursor();
+  const QRect caret = memo_->cursorRect(cursor);
+  ShowMenu(cursor.position(),
+           memo_->viewport()->mapToGlobal(caret.bottomLeft()));
+}
+
+void ReadingPicker::ShowMenu(int at, const QPoint& globalPos) {
+  if (menu_) menu_->close();
+  QMenu* menu = memo_->createStandardContextMenu();
+  menu_ = menu;
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setObjectName(QStringLiteral("ResultMenu"));
+  QAction* first = menu->actions().value(0);
+
+  QList<QAction*> top;
+  const QTextBlock block = memo_->document()->findBlock(at);
+  if (at >= 0 && block.isValid() && !Busy()) {
+    const LineSlice slice(block);
+    const std::u16string_view units = Utf16View(slice.Text());
+    const int index = slice.Begin() + at - block.position();
+    auto group = lanterwick::GroupAt(units, static_cast<std::size_t>(index));
+    // A caret just after a group's ")" still belongs to it.
+    if (!group && index > 0)
+      group = lanterwick::GroupAt(units, static_cast<std::size_t>(index - 1));
+    if (group && lanterwick::HoldsSeveralReadings(units, *group)) {
+      const int open = slice.Position(static_cast<int>(group->open));
+      const QString contents =
+          slice.Text().mid(static_cast<qsizetype>(group->ContentBegin()),
+                           static_cast<qsizetype>(group->ContentSize()));
+      for (std::u16string_view reading :
+           lanterwick::GroupReadings(units, *group)) {
+        const QString value = QString::fromUtf16(
+            reading.data(), static_cast<qsizetype>(reading.size()));
+        auto* action = new QAction(value, menu);
+        action->setObjectName(QStringLiteral("Reading"));
+        connect(
+            action, &QAction::triggered, this,
+            [this, open, contents, value] { Choose(open, contents, value); });
+        top << action;
+      }
+    }
+  }
+  if (!top.isEmpty()) {
+    menu->insertActions(first, top);
+    menu->insertSeparator(first);
+  }
+  menu->insertActions(first, extraActions_);
+  if (!extraActions_.isEmpty()) menu->insertSeparator(first);
+  menu->popup(globalPos);
+}
+
+bool ReadingPicker::Busy() const {
+  // A paste going in over several turns, or a clean-up (which holds the
+  // box read-only), owns the text until it is done.
+  if (memo_->isReadOnly()) return true;
+  const auto* edit = qobject_cast<const PasteEdit*>(memo_);
+  return edit && edit->IsPasting();
+}
+
+bool ReadingPicker::Choose(int open, const QString& contents,
+                           const QString& reading) {
+  if (Busy()) return false;
+  QTextDocument* doc = memo_->document();
+  const QTextBlock block = doc->findBlock(open);
+  if (!block.isValid()) return false;
+  const LineSlice slice(block);
+  const int index = slice.Begin() + open - block.position();
+  const auto group = lanterwick::GroupAt(Utf16View(slice.Text()),
+                                         static_cast<std::size_t>(index));
+  if (!group || static_cast<int>(group->open) != index ||
+      slice.Text().mid(static_cast<qsizetype>(group->ContentBegin()),
+                       static_cast<qsizetype>(group->ContentSize())) !=
+          contents)
+    return false;
+  QTextCursor cursor(doc);
+  cursor.setPosition(slice.Position(index) + 1);
+  cursor.setPosition(slice.Position(static_cast<int>(group->close)),
+                     QTextCursor::KeepAnchor);
+  cursor.insertText(reading);  // one edit: one undo step
+  // The caret after the group, so that F3 goes on from here.
+  cursor.movePosition(QTextCursor::NextCharacter);
+  memo_->setTextCursor(cursor);
+  return true;
+}
