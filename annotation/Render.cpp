@@ -79,34 +79,69 @@ std::basic_string<Char> Ascii(std::string_view s) {
   return std::basic_string<Char>(s.begin(), s.end());
 }
 
+// Appends UTF-16 text in the set's encoding (a lone surrogate, which
+// readings do not hold, as U+FFFD).
+void AppendEncoded(std::u16string& out, std::u16string_view s) { out += s; }
+void AppendEncoded(std::string& out, std::u16string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t cp = s[i];
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() &&
+        s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    }
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
 template <typename Char>
 GroupSet<Char> BuildGroups(const DBList& table, ToneStyle tone) {
   GroupSet<Char> set;
   const std::u16string_view text = table.GroupText();
   const std::vector<std::uint32_t>& start = table.GroupStart();
-  set.text.reserve(text.size() + kCopySlack);
+  set.text.reserve(text.size() * (sizeof(Char) == 1 ? 2 : 1) + kCopySlack);
+  set.start.reserve(start.size());
+  set.firstPiece.reserve(start.size());
+  set.pieceBegin.reserve(start.size() * 2);
+  set.pieceEnd.reserve(start.size() * 2);
   for (std::size_t id = 0; id + 1 < start.size(); ++id) {
     // Every group is "(" + contents + ")".
     const std::u16string_view contents =
         text.substr(start[id] + 1, start[id + 1] - start[id] - 2);
-    const std::basic_string<Char> styled =
-        Encode<Char>(tone == ToneStyle::kMarks ? std::u16string(contents)
-                                               : StyleReadings(contents, tone));
     set.start.push_back(static_cast<std::uint32_t>(set.text.size()));
     set.firstPiece.push_back(static_cast<std::uint32_t>(set.pieceBegin.size()));
     set.text.push_back(Char('('));
-    std::size_t at = set.text.size();
-    set.text += styled;
-    for (std::size_t i = 0; i <= styled.size(); ++i) {
-      if (i == styled.size() || styled[i] == Char(',')) {
+    const std::size_t from = set.text.size();
+    if (tone == ToneStyle::kMarks)
+      AppendEncoded(set.text, contents);
+    else
+      AppendEncoded(set.text, StyleReadings(contents, tone));
+    const std::size_t to = set.text.size();
+    std::size_t at = from;
+    for (std::size_t i = from; i <= to; ++i) {
+      if (i == to || set.text[i] == Char(',')) {
         set.pieceBegin.push_back(static_cast<std::uint32_t>(at));
-        set.pieceEnd.push_back(
-            static_cast<std::uint32_t>(set.text.size() - styled.size() + i));
-        at = set.text.size() - styled.size() + i + 1;
+        set.pieceEnd.push_back(static_cast<std::uint32_t>(i));
+        at = i + 1;
       }
     }
     set.text.push_back(Char(')'));
-    set.longest = std::max(set.longest, styled.size() + 2);
+    set.longest = std::max(set.longest, to - from + 2);
   }
   set.start.push_back(static_cast<std::uint32_t>(set.text.size()));
   set.firstPiece.push_back(static_cast<std::uint32_t>(set.pieceBegin.size()));
@@ -119,25 +154,22 @@ void PutAscii(RenderOut<Char>& out, std::string_view s) {
   for (char c : s) *out.dst++ = static_cast<Char>(c);
 }
 
-// One character of echo text inside HTML: markup characters and controls
-// as references, everything else as itself.
+// One character of echo text inside HTML: markup characters as references;
+// those a valid page may not hold in its text shown as their control
+// pictures (C0 controls, DEL) or as U+FFFD (C1 controls, noncharacters);
+// everything else as itself.
 template <typename Char>
 void PutEscaped(RenderOut<Char>& out, char32_t cp) {
   if (cp == U'&') return PutAscii(out, "&amp;");
   if (cp == U'<') return PutAscii(out, "&lt;");
   if (cp == U'>') return PutAscii(out, "&gt;");
-  if ((cp < 0x20 && cp != U'\t') || (cp >= 0x7F && cp <= 0x9F)) {
-    char buf[12] = {};
-    const char* hex = "0123456789ABCDEF";
-    std::size_t n = 0;
-    buf[n++] = '&';
-    buf[n++] = '#';
-    buf[n++] = 'x';
-    if (cp >= 0x10) buf[n++] = hex[cp >> 4];
-    buf[n++] = hex[cp & 0xF];
-    buf[n++] = ';';
-    return PutAscii(out, {buf, n});
-  }
+  if (cp < 0x20 && cp != U'\t')
+    cp += 0x2400;
+  else if (cp == 0x7F)
+    cp = 0x2421;
+  else if ((cp >= 0x80 && cp <= 0x9F) || (cp >= 0xFDD0 && cp <= 0xFDEF) ||
+           (cp & 0xFFFE) == 0xFFFE)
+    cp = 0xFFFD;
   if constexpr (std::is_same_v<Char, char16_t>) {
     if (cp < 0x10000) {
       *out.dst++ = static_cast<char16_t>(cp);  // a lone surrogate stays
@@ -355,8 +387,12 @@ bool Renderer<Char>::Decide(RenderOut<Char>& out, bool lineEnd) {
   } else {
     std::fill(choices_.get() + kept_, choices_.get() + stop, ReadingChoice{});
   }
-  for (std::size_t i = kept_; i < stop; ++i)
-    if (!WriteChar(i, choices_[i], out)) return false;
+  if (options_.format == OutputFormat::kGroups && !fallbacks_) {
+    if (!WriteGroups(kept_, stop, out)) return false;
+  } else {
+    for (std::size_t i = kept_; i < stop; ++i)
+      if (!WriteChar(i, choices_[i], out)) return false;
+  }
   if (lineEnd) {
     count_ = kept_ = 0;
     return true;
@@ -386,8 +422,11 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
   // Pieces copy in fixed strides: the texts are padded and the room above
   // leaves the slack.
   auto copy = [&](const Char* src, std::size_t len) {
-    std::memcpy(out.dst, src,
-                (len <= kCopySlack ? kCopySlack : len) * sizeof(Char));
+    // A constant size compiles to a few moves, not a call.
+    if (len <= kCopySlack)
+      std::memcpy(out.dst, src, kCopySlack * sizeof(Char));
+    else
+      std::memcpy(out.dst, src, len * sizeof(Char));
     out.dst += len;
   };
   auto piece = [&](std::uint32_t j) {
@@ -433,6 +472,62 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
         {out.base + static_cast<std::uint64_t>(groupAt - out.begin),
          static_cast<std::uint64_t>(out.dst - groupAt)});
   if (ruby) PutAscii(out, "</rt></ruby>");
+  return true;
+}
+
+// WriteChar for groups in the ranked and best modes, with the common cases
+// (the chosen reading first in ranked; any reading in best) inline. Either
+// writes no more units than the whole group.
+template <typename Char>
+bool Renderer<Char>::WriteGroups(std::size_t from, std::size_t stop,
+                                 RenderOut<Char>& out) {
+  const GroupSet<Char>& g = *groups_;
+  const Char* const text = text_;
+  const std::uint32_t* const start = start_;
+  const std::uint32_t* const firstPiece = g.firstPiece.data();
+  const std::uint32_t* const pieceBegin = g.pieceBegin.data();
+  const std::uint32_t* const pieceEnd = g.pieceEnd.data();
+  const std::uint32_t* const ids = ids_.get();
+  const ReadingChoice* const choices = choices_.get();
+  const bool best = options_.mode == ReadingMode::kBest;
+  const bool toneChange = options_.toneChange;
+  const std::size_t room = maxUnits_;
+  Char* dst = out.dst;
+  auto copy = [&](const Char* src, std::size_t len) {
+    if (len <= kCopySlack)
+      std::memcpy(dst, src, kCopySlack * sizeof(Char));
+    else
+      std::memcpy(dst, src, len * sizeof(Char));
+    dst += len;
+  };
+  for (std::size_t i = from; i < stop; ++i) {
+    if (static_cast<std::size_t>(out.end - dst) < room) {
+      out.dst = dst;
+      if (!out.Room(room)) return false;
+      dst = out.dst;
+    }
+    const ReadingChoice choice = choices[i];
+    const std::uint32_t id = ids[i];
+    if ((choice.tone != 0 && toneChange) || (!best && choice.index != 0)) {
+      out.dst = dst;
+      if (!WriteChar(i, choice, out)) return false;
+      dst = out.dst;
+      continue;
+    }
+    if (!best) {
+      const std::uint32_t b = start[id];
+      copy(text + b, start[id + 1] - b);
+      continue;
+    }
+    const std::uint32_t first = firstPiece[id];
+    const std::uint32_t k =
+        choice.index < firstPiece[id + 1] - first ? choice.index : 0;
+    const std::uint32_t pb = pieceBegin[first + k];
+    *dst++ = Char('(');
+    copy(text + pb, pieceEnd[first + k] - pb);
+    *dst++ = Char(')');
+  }
+  out.dst = dst;
   return true;
 }
 

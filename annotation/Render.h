@@ -14,7 +14,9 @@
 // The ruby-html format writes one HTML5 page: a paragraph per input line,
 // each character with a reading as <ruby>中<rt>zhōng</rt></ruby> holding
 // what its group would hold (all readings in the all mode, so --best gives
-// the clean page), characters without one as plain, escaped text.
+// the clean page), characters without one as plain, escaped text. Controls
+// and noncharacters, which a valid page may not hold, show as their control
+// pictures (U+2400...) or U+FFFD.
 #pragma once
 
 #include <cstddef>
@@ -157,11 +159,16 @@ class Renderer {
   // Every other case: characters wait (a window with its context, for the
   // chooser) and are written when a window fills or the line ends.
   bool Put(char32_t cp, std::uint32_t id, RenderOut<Char>& out) {
+    return !Hold(cp, id) || WriteWindow(out);
+  }
+  // Put in two steps, for a decoder's hot loop: Hold keeps the character
+  // and says whether the window is full; then WriteWindow must follow.
+  bool Hold(char32_t cp, std::uint32_t id) {
     cps_[count_] = cp;
     ids_[count_] = id;
-    if (++count_ < kWindow) return true;
-    return Decide(out, false);
+    return ++count_ == kWindow;
   }
+  bool WriteWindow(RenderOut<Char>& out) { return Decide(out, false); }
 
   // What goes before the first line and after the last (the page around a
   // ruby-html run); empty for groups.
@@ -175,6 +182,8 @@ class Renderer {
   // Ends the line after its echo.
   bool EndLine(RenderOut<Char>& out) { return out.Write(lineEnd_); }
   std::basic_string_view<Char> LineEnd() const { return lineEnd_; }
+  // What EndReadings writes after the readings, when Direct().
+  std::basic_string_view<Char> MidLine() const { return midLine_; }
 
   const DBList& Table() const { return table_; }
   // Forgets the line in progress (after invalid input).
@@ -189,6 +198,7 @@ class Renderer {
 
   bool Decide(RenderOut<Char>& out, bool lineEnd);
   bool WriteChar(std::size_t i, ReadingChoice choice, RenderOut<Char>& out);
+  bool WriteGroups(std::size_t from, std::size_t stop, RenderOut<Char>& out);
   [[gnu::noinline]] void PutRetoned(std::uint32_t id, std::uint32_t k, int tone,
                                     RenderOut<Char>& out) const;
   bool OpenLine(RenderOut<Char>& out);

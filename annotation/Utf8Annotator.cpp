@@ -218,9 +218,9 @@ bool Utf8Annotator::Grow(void* self, RenderOut<char>& out, std::size_t need) {
 }
 
 // Out of line, so that the emit in the hot loop stays small.
-char* Utf8Annotator::PutWaiting(char32_t cp, std::uint32_t id, char* dst) {
+char* Utf8Annotator::WriteWaiting(char* dst) {
   RenderOut<char> o{out_.get(), dst, out_.get() + outCap_, 0, &Grow, this};
-  return render_.Put(cp, id, o) ? o.dst : nullptr;
+  return render_.WriteWindow(o) ? o.dst : nullptr;
 }
 
 Utf8Annotator::Status Utf8Annotator::FlushFinished() {
@@ -337,12 +337,29 @@ Utf8Annotator::Status Utf8Annotator::AppendEcho(const char* p, std::size_t n) {
 Utf8Annotator::Status Utf8Annotator::FinishLine(const char* echoStart,
                                                 const char* echoEnd,
                                                 std::uint64_t lineEnd) {
+  const std::size_t inChunk = static_cast<std::size_t>(echoEnd - echoStart);
+  // The usual line: all of it in this chunk and in the buffer's room, with
+  // nothing waiting in the renderer. Its ends are written here, not
+  // through the general path below, for they cost as much as a short line.
+  const std::string_view mid = render_.MidLine(), end = render_.LineEnd();
+  if (render_.Direct() && lineBytes_ == 0 && !readingsDropped_ &&
+      !readingsSpill_ &&
+      outUsed_ + mid.size() + inChunk + end.size() <= kOutSize) {
+    char* dst = out_.get() + outUsed_;
+    for (char c : mid) *dst++ = c;
+    if (inChunk > 0) std::memcpy(dst, echoStart, inChunk);
+    dst += inChunk;
+    for (char c : end) *dst++ = c;
+    outUsed_ = static_cast<std::size_t>(dst - out_.get());
+    ++line_;
+    lineMark_ = outUsed_;
+    return Status::kOk;
+  }
   RenderOut<char> o{
       out_.get(), out_.get() + outUsed_, out_.get() + outCap_, 0, &Grow, this};
   const bool ended = render_.EndReadings(o);
   outUsed_ = static_cast<std::size_t>(o.dst - o.begin);
   if (!ended) return growStatus_;
-  const std::size_t inChunk = static_cast<std::size_t>(echoEnd - echoStart);
   if (readingsDropped_) {
     // Only this line's readings are in the buffer: the finished pairs went
     // out before the first were dropped.
@@ -374,7 +391,6 @@ Utf8Annotator::Status Utf8Annotator::FinishLine(const char* echoStart,
     echo_.clear();
     if (!Write(echoStart, inChunk)) return Status::kWriteFailed;
   }
-  const std::string_view end = render_.LineEnd();
   if (!Write(end)) return Status::kWriteFailed;
   ++line_;
   lineBytes_ = 0;
@@ -421,7 +437,8 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
       dst = Renderer<char>::PutGroup(groups, id, dst);
       return true;
     } else {
-      char* const next = PutWaiting(cp, id, dst);
+      if (!render_.Hold(cp, id)) return true;
+      char* const next = WriteWaiting(dst);
       if (!next) {
         roomStatus = growStatus_;
         return false;
@@ -487,7 +504,7 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
           ((b & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
       if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 &&
           (cp < 0xD800 || cp > 0xDFFF)) {
-        if ((cp | 1) == 0x2029) {  // LINE or PARAGRAPH SEPARATOR
+        if (IsLineBreak(cp)) {  // LINE or PARAGRAPH SEPARATOR
           if (Status s = finish(lineStart, p); s != Status::kOk)
             return Fail(s, 0);
           p += 3;
@@ -500,7 +517,7 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
       }
     }
     if (b < 0x80) {
-      if (b == '\n' || b == '\r') {
+      if (IsLineBreak(b)) {
         if (Status s = finish(lineStart, p); s != Status::kOk)
           return Fail(s, 0);
         ++p;
@@ -554,8 +571,11 @@ Utf8Annotator::Status Utf8Annotator::End() {
 }
 
 Utf8Annotator::Status Utf8Annotator::Close() {
-  if (!pageOpen_) Write(render_.DocumentStart());
+  // After a failed write a later one must not leave a gap in the output.
+  const bool open = pageOpen_;
   pageOpen_ = false;
+  if (failed_ == Status::kWriteFailed) return failed_;
+  if (!open) Write(render_.DocumentStart());
   if (!Write(render_.DocumentEnd()) || !Flush()) return Status::kWriteFailed;
   return Status::kOk;
 }

@@ -96,7 +96,7 @@ class Utf8Annotator {
   bool Flush();
   Status Fail(Status s, std::uint64_t offset);
   static bool Grow(void* self, RenderOut<char>& out, std::size_t need);
-  [[gnu::noinline]] char* PutWaiting(char32_t cp, std::uint32_t id, char* dst);
+  [[gnu::noinline]] char* WriteWaiting(char* dst);
 
   Renderer<char> render_;
   Sink sink_;

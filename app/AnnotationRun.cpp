@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QTextDocument>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -30,10 +31,16 @@ class AnnotationRun::Worker {
   // `wake` is called from the worker whenever pieces become available after
   // none were, and once when it is done; it must only post to the window's
   // thread.
-  Worker(const lanterwick::DBList& table, QString input,
+  // `raw`: `input` is a document's raw text, still to be read through the
+  // bridge.
+  Worker(const lanterwick::DBList& table,
+         const lanterwick::RenderOptions& options, QString input, bool raw,
          std::function<void()> wake)
       : table_(table),
+        render_(options),
         input_(std::move(input)),
+        raw_(raw),
+        inputSize_(input_.size()),
         wake_(std::move(wake)),
         thread_([this] { Work(); }) {}
 
@@ -64,7 +71,7 @@ class AnnotationRun::Worker {
     return done_ && pieces_.empty();
   }
 
-  qsizetype InputSize() const { return input_.size(); }
+  qsizetype InputSize() const { return inputSize_; }
 
  private:
   void Push(Piece piece) {
@@ -82,8 +89,10 @@ class AnnotationRun::Worker {
   }
 
   void Work() {
+    if (raw_) input_ = TextOfRawText(input_);
     const std::u16string_view text = Utf16View(input_);
     lanterwick::AnnotateOptions options;
+    static_cast<lanterwick::RenderOptions&>(options) = render_;
     options.lineBreak = u"\n";
     options.progress = [this](std::size_t, std::size_t) {
       return !stop_.load(std::memory_order_relaxed);
@@ -98,7 +107,7 @@ class AnnotationRun::Worker {
       // text would give.
       const std::size_t start = pos;
       while (pos - start < static_cast<std::size_t>(kInputStep) &&
-             lanterwick::NextLine(text, pos, line)) {
+             lanterwick::NextTextLine(text, pos, line)) {
       }
       if (pos == start) break;
       out.clear();
@@ -129,7 +138,10 @@ class AnnotationRun::Worker {
   }
 
   const lanterwick::DBList& table_;
-  const QString input_;
+  const lanterwick::RenderOptions render_;
+  QString input_;
+  const bool raw_;
+  const qsizetype inputSize_;  // near enough for progress
   std::function<void()> wake_;
 
   std::mutex mutex_;
@@ -143,13 +155,15 @@ class AnnotationRun::Worker {
 
 AnnotationRun::AnnotationRun(const lanterwick::DBList& table, QObject* parent)
     : QObject(parent), table_(table) {
-  readTimer_.setSingleShot(true);
-  readTimer_.setInterval(0);
-  connect(&readTimer_, &QTimer::timeout, this, &AnnotationRun::ReadInputPieces);
   handOutTimer_.setSingleShot(true);
   handOutTimer_.setInterval(0);
   connect(&handOutTimer_, &QTimer::timeout, this,
           &AnnotationRun::HandOutPieces);
+  connect(&reader_, &DocumentReader::Read, this,
+          [this](const QString& text, bool raw) {
+            StopReading();
+            StartWorker(text, raw);
+          });
 }
 
 AnnotationRun::~AnnotationRun() { Stop(); }
@@ -159,68 +173,32 @@ void AnnotationRun::Start(PasteEdit* input) {
   // A paste still going in belongs to the input the user asked about.
   input->FinishPaste();
   emit Started();
-  QTextDocument* document = input->document();
-  if (document->characterCount() <= kReadAtOnceUnits) {
-    StartWorker(MemoText(input));
+  if (input->document()->characterCount() <= kReadAtOnceUnits) {
+    StartWorker(MemoText(input), false);
     return;
   }
   // Taking a large input in one piece stalls the window (a third of a
-  // second at 50 MB), so it is read a block at a time, held still meanwhile
-  // so that the run sees it exactly as it stood at the start.
+  // second at 50 MB), so it is read over several loop turns, held still
+  // meanwhile so that the run sees it exactly as it stood at the start.
   input_ = input;
-  reading_ = true;
-  inputChanged_ = false;
   input_->setReadOnly(true);
-  connect(document, &QTextDocument::contentsChange, this,
-          [this] { inputChanged_ = true; });
-  snapshot_.clear();
-  snapshot_.reserve(document->characterCount());
-  nextBlock_ = document->firstBlock();
-  readTimer_.start();
-}
-
-void AnnotationRun::ReadInputPieces() {
-  if (inputChanged_) {
-    // Blocks read so far may be gone; take the input as it now stands.
-    inputChanged_ = false;
-    snapshot_.clear();
-    nextBlock_ = input_->document()->firstBlock();
-  }
-  QElapsedTimer clock;
-  clock.start();
-  for (int blocks = 1; nextBlock_.isValid(); ++blocks) {
-    AppendBlockText(snapshot_, nextBlock_);
-    nextBlock_ = nextBlock_.next();
-    if (nextBlock_.isValid() && !ContinuesLine(nextBlock_))
-      snapshot_ += QLatin1Char('\n');
-    if (blocks % 256 == 0 && clock.elapsed() >= kTimeSliceMs) {
-      readTimer_.start();
-      return;
-    }
-  }
-  QString input = std::exchange(snapshot_, QString());
-  StopReading();
-  StartWorker(std::move(input));
+  reader_.Start(input_);
 }
 
 void AnnotationRun::StopReading() {
-  if (!reading_) return;
-  readTimer_.stop();
-  reading_ = false;
-  disconnect(input_->document(), &QTextDocument::contentsChange, this, nullptr);
-  input_->setReadOnly(false);
+  reader_.Stop();
+  if (input_) input_->setReadOnly(false);
   input_ = nullptr;
-  nextBlock_ = QTextBlock();
-  snapshot_.clear();
 }
 
-void AnnotationRun::StartWorker(QString input) {
+void AnnotationRun::StartWorker(QString input, bool raw) {
   // Posted to this object, whose thread owns the timer; the worker is
   // joined before this object goes, and posts to a gone object are dropped.
-  worker_ = std::make_unique<Worker>(table_, std::move(input), [this] {
-    QMetaObject::invokeMethod(
-        this, [this] { handOutTimer_.start(); }, Qt::QueuedConnection);
-  });
+  worker_ =
+      std::make_unique<Worker>(table_, options_, std::move(input), raw, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { handOutTimer_.start(); }, Qt::QueuedConnection);
+      });
 }
 
 void AnnotationRun::SetHeld(bool held) {

@@ -7,17 +7,13 @@
 
 #include <QObject>
 #include <QString>
-#include <QTextBlock>
 #include <QTimer>
 #include <memory>
 
+#include "DocumentReader.h"
 #include "TextBridge.h"
 
 class PasteEdit;
-
-namespace lanterwick {
-class DBList;
-}
 
 class AnnotationRun : public QObject {
   Q_OBJECT
@@ -33,7 +29,13 @@ class AnnotationRun : public QObject {
   void Start(PasteEdit* input);
   // Stops the run; Finished() is not emitted.
   void Stop();
-  bool IsRunning() const { return reading_ || worker_ != nullptr; }
+  bool IsRunning() const { return reader_.IsReading() || worker_ != nullptr; }
+
+  // How the next run writes its readings (mode, tone change).
+  void SetOptions(const lanterwick::RenderOptions& options) {
+    options_ = options;
+  }
+  const lanterwick::RenderOptions& Options() const { return options_; }
 
   // While held, no piece is handed out (the result box is busy); they
   // wait, and the worker with them once enough are waiting.
@@ -61,19 +63,15 @@ class AnnotationRun : public QObject {
   void Finished();
 
  private:
-  void ReadInputPieces();
   void StopReading();
-  void StartWorker(QString input);
+  void StartWorker(QString input, bool raw);
   void HandOutPieces();
 
   const lanterwick::DBList& table_;
-  PasteEdit* input_ = nullptr;
-  bool reading_ = false;
-  bool inputChanged_ = false;  // by a program: the user cannot while reading
-  QTextBlock nextBlock_;
-  QString snapshot_;
+  lanterwick::RenderOptions options_;
+  PasteEdit* input_ = nullptr;  // held still while it is being read
+  DocumentReader reader_;
   std::unique_ptr<Worker> worker_;
   bool held_ = false;
-  QTimer readTimer_;     // reads the next input blocks on the next loop turn
   QTimer handOutTimer_;  // hands out the next pieces on the next loop turn
 };

@@ -25,7 +25,9 @@
 #include "AnnotationRun.h"
 #include "DockLayout.h"
 #include "PasteEdit.h"
+#include "ResultCleanUp.h"
 #include "TextBridge.h"
+#include "WindowFeatures.h"
 #include "annotation/TouchUp.h"
 #include "dictionary/CharTable.h"
 #include "version/Version.h"
@@ -94,6 +96,7 @@ TForm1::TForm1(QWidget* parent)
   FormCreate();
   CreateRun();
   CentreOnScreen();
+  new WindowFeatures(this, Memo1, Memo_Info, StatusBar1);
 }
 
 TForm1::~TForm1() { FormDestroy(); }
@@ -288,10 +291,15 @@ void TForm1::CreateRun() {
   });
   // A paste or clean-up going into the result box in pieces must not be
   // interleaved with the run's output.
-  connect(Memo_Info, &PasteEdit::PasteStarted, run_,
-          [this] { run_->SetHeld(true); });
-  connect(Memo_Info, &PasteEdit::PasteFinished, run_,
-          [this] { run_->SetHeld(false); });
+  cleanUp_ = new ResultCleanUp(Memo_Info, this);
+  const auto hold = [this] {
+    run_->SetHeld(Memo_Info->IsPasting() || cleanUp_->IsBusy());
+  };
+  connect(Memo_Info, &PasteEdit::PasteStarted, run_, hold);
+  connect(Memo_Info, &PasteEdit::PasteFinished, run_, hold);
+  connect(cleanUp_, &ResultCleanUp::Started, run_, hold);
+  connect(cleanUp_, &ResultCleanUp::Finished, run_, hold);
+  connect(cleanUp_, &ResultCleanUp::Finished, this, &TForm1::CleanUpFinished);
 }
 
 void TForm1::CentreOnScreen() {
@@ -330,6 +338,7 @@ void TForm1::Button_SearchClick() {
   // A second click supersedes the run in progress: nothing it produced is
   // inserted any more.
   EndRun();
+  cleanUp_->Cancel();
   Memo_Info->AbandonPaste();
   // The run appends piece by piece; undo would record every piece and could
   // take back part of the run.
@@ -354,20 +363,9 @@ void TForm1::EndRun() {
     Memo_Info->document()->setUndoRedoEnabled(true);
 }
 
-void TForm1::RemoveFromResult(std::u16string_view units) {
-  Memo_Info->FinishPaste();
-  const QString before = MemoText(Memo_Info);
-  std::u16string text(Utf16View(before));
-  // Written back only when something went, so that caret, selection and
-  // scroll position stay put otherwise.
-  if (!lanterwick::RemoveUnits(text, units)) return;
-  // As a paste: one undo step, in pieces when large.
-  Memo_Info->ReplaceAll(QString::fromStdU16String(text));
-}
+void TForm1::Button3Click() { cleanUp_->Remove(lanterwick::kParentheses); }
 
-void TForm1::Button3Click() { RemoveFromResult(lanterwick::kParentheses); }
-
-void TForm1::Button6Click() { RemoveFromResult(lanterwick::kCommas); }
+void TForm1::Button6Click() { cleanUp_->Remove(lanterwick::kCommas); }
 
 void TForm1::Button5Click() {
   Memo_Info->selectAll();

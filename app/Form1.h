@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class PasteEdit;
+class ResultCleanUp;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -52,6 +53,8 @@ class TForm1 : public QWidget {
  signals:
   // The result box holds the complete annotation of the last "查询".
   void AnnotationFinished();
+  // A clean-up tool's work is complete.
+  void CleanUpFinished();
 
  public slots:
   void Button1Click();
@@ -87,7 +90,6 @@ class TForm1 : public QWidget {
 
   void AppendResult(const MemoPiece& piece);
   void EndRun();
-  void RemoveFromResult(std::u16string_view units);
   void OpenLink(const QString& base);
 
   QStatusBar* StatusBar1 = nullptr;
@@ -116,5 +118,6 @@ class TForm1 : public QWidget {
   const lanterwick::DBList* DBList = nullptr;
 
   AnnotationRun* run_ = nullptr;
+  ResultCleanUp* cleanUp_ = nullptr;
   QTimer progressDelay_;  // shows the progress bar once a run lasts
 };

@@ -28,15 +28,14 @@ bool NeedsEscape(char16_t c) {
 }
 
 // Appends `raw` (document text: blocks separated by U+2029) with escapes
-// undone and every break a '\n'.
+// undone and a '\n' between blocks. U+2028 (Shift+Enter) stays: it is a
+// line break for the core as well.
 void AppendFromDocument(QString& out, QStringView raw) {
   const qsizetype n = raw.size();
   qsizetype plain = 0;  // start of the run not yet appended
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = raw[i].unicode();
-    if (c != kEscape && c != QChar::LineSeparator &&
-        c != QChar::ParagraphSeparator)
-      continue;
+    if (c != kEscape && c != QChar::ParagraphSeparator) continue;
     out += raw.mid(plain, i - plain);
     plain = i + 1;
     if (c != kEscape) {
@@ -196,16 +195,21 @@ QString DocumentText(const QTextDocument* document, int from, int to) {
   return out;
 }
 
+QString TextOfRawText(QStringView raw) {
+  QString out;
+  out.reserve(raw.size());
+  AppendFromDocument(out, raw);
+  return out;
+}
+
+bool RawTextIsWhole(const QPlainTextEdit* memo) {
+  return !memo->document()->property(kHasContinuedLines).toBool();
+}
+
 QString MemoText(const QPlainTextEdit* memo) {
   const QTextDocument* document = memo->document();
-  if (!document->property(kHasContinuedLines).toBool()) {
-    // No block carries on another: the raw text decodes in one pass.
-    QString out;
-    const QString raw = document->toRawText();
-    out.reserve(raw.size());
-    AppendFromDocument(out, raw);
-    return out;
-  }
+  // With no block carrying on another the raw text decodes in one pass.
+  if (RawTextIsWhole(memo)) return TextOfRawText(document->toRawText());
   return DocumentText(document, 0, document->characterCount() - 1);
 }
 
@@ -220,9 +224,11 @@ void SetMemoText(QPlainTextEdit* memo, QStringView text) {
   memo->moveCursor(QTextCursor::Start);
 }
 
-QString AnnotateWhole(const lanterwick::DBList& table, const QString& text) {
+QString AnnotateWhole(const lanterwick::DBList& table, const QString& text,
+                      const lanterwick::RenderOptions& render) {
   std::u16string out;
   lanterwick::AnnotateOptions options;
+  static_cast<lanterwick::RenderOptions&>(options) = render;
   options.lineBreak = u"\n";
   lanterwick::AnnotateText(table, Utf16View(text), out, options);
   return QString::fromStdU16String(out);

@@ -2,9 +2,10 @@
 // QTextDocument takes a few code points as its own: CR, LF and U+2029 end
 // a block, U+FDD0 and U+FDD1 mark frames (and also end a block on the way
 // in), and Shift+Enter writes U+2028 inside a block. Every text goes into a
-// memo through ToMemoText and comes out through MemoText or BlockText, so
-// that what the core sees is exactly what was put in, and every break the
-// user sees on screen is a line break.
+// memo through the bridge and comes out through MemoText, DocumentText or
+// AppendBlockText, so that what the core sees is exactly what was put in
+// (the kind of a break aside: a block's end reads as '\n'), and every break
+// the user sees on screen is a line break for the core too.
 #pragma once
 
 #include <QList>
@@ -17,9 +18,7 @@ class QTextBlock;
 class QTextCursor;
 class QTextDocument;
 
-namespace lanterwick {
-class DBList;
-}
+#include "annotation/Render.h"
 
 // The core's view of a QString's code units; valid while `text` is.
 inline std::u16string_view Utf16View(const QString& text) {
@@ -61,8 +60,8 @@ class MemoCutter {
 // break a plain block and every cut a block that carries on its line.
 void InsertMemoPiece(QTextCursor& cursor, const MemoPiece& piece);
 
-// Appends the text of one block, escapes undone and U+2028 made a line
-// break ('\n'), without the break after the block.
+// Appends the text of one block, escapes undone, without the break after
+// the block.
 void AppendBlockText(QString& out, const QTextBlock& block);
 
 // Dynamic property of a document that may hold blocks that carry on the
@@ -77,6 +76,13 @@ bool ContinuesLine(const QTextBlock& block);
 // The text of document positions [from, to), '\n' between lines.
 QString DocumentText(const QTextDocument* document, int from, int to);
 
+// The text of a document's raw text (toRawText()), for a document without
+// blocks that carry on a line; any thread.
+QString TextOfRawText(QStringView raw);
+
+// Whether `memo`'s raw text reads right through TextOfRawText.
+bool RawTextIsWhole(const QPlainTextEdit* memo);
+
 // The whole text of a memo, '\n' between lines. Unlike toPlainText() this
 // keeps no-break spaces.
 QString MemoText(const QPlainTextEdit* memo);
@@ -87,4 +93,5 @@ void SetMemoText(QPlainTextEdit* memo, QStringView text);
 
 // The annotation of `text` in one call, '\n' after every line: what the
 // result box holds once a run has finished.
-QString AnnotateWhole(const lanterwick::DBList& table, const QString& text);
+QString AnnotateWhole(const lanterwick::DBList& table, const QString& text,
+                      const lanterwick::RenderOptions& options = {});

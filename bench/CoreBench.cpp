@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <string>
 
 #include "annotation/Annotate.h"
 #include "annotation/Utf8Annotator.h"
+#include "choice/ReadingChooser.h"
 #include "dictionary/CharTable.h"
 #include "dictionary/Utf.h"
 
@@ -90,6 +92,24 @@ BENCHMARK(BM_AnnotateText)
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 
+// Modes for the annotation benchmarks: all, ranked and best with the carried
+// chooser, and best with a stand-in that keeps the table's order, which
+// leaves the renderer's own cost.
+RenderOptions ModeOptions(std::int64_t mode) {
+  RenderOptions o;
+  o.mode = mode == 0   ? ReadingMode::kAll
+           : mode == 1 ? ReadingMode::kRanked
+                       : ReadingMode::kBest;
+  if (mode == 3)
+    o.choose = [](std::span<const char32_t>, std::span<const std::uint32_t>,
+                  std::span<ReadingChoice> out) {
+      for (ReadingChoice& c : out) c = {0, ChoiceSource::kFallback};
+    };
+  return o;
+}
+
+const char* const kModeNames[] = {"all", "ranked", "best", "best, table order"};
+
 void BM_Utf8Annotator(benchmark::State& state) {
   const DBList& table = CarriedTable();
   std::string text;
@@ -97,10 +117,13 @@ void BM_Utf8Annotator(benchmark::State& state) {
   while (text.size() < static_cast<std::size_t>(state.range(0)))
     text += CorpusUtf8();
   std::size_t written = 0;
-  Utf8Annotator annotator(table, [&](const char*, std::size_t n) {
-    written += n;
-    return true;
-  });
+  Utf8Annotator annotator(
+      table,
+      [&](const char*, std::size_t n) {
+        written += n;
+        return true;
+      },
+      ModeOptions(state.range(1)));
   for (auto _ : state) {
     annotator.Begin();
     for (std::size_t i = 0; i < text.size(); i += 1 << 20)
@@ -110,8 +133,39 @@ void BM_Utf8Annotator(benchmark::State& state) {
   benchmark::DoNotOptimize(written);
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) *
                           state.iterations());
+  state.SetLabel(kModeNames[state.range(1)]);
 }
-BENCHMARK(BM_Utf8Annotator)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf8Annotator)
+    ->Args({8 << 20, 0})
+    ->Args({8 << 20, 1})
+    ->Args({8 << 20, 2})
+    ->Args({8 << 20, 3})
+    ->Unit(benchmark::kMillisecond);
+
+// The window's entry point in the other modes.
+void BM_AnnotateTextMode(benchmark::State& state) {
+  const DBList& table = CarriedTable();
+  const std::u16string text = CorpusUtf16(1 << 20);
+  if (text.empty()) return state.SkipWithError("no corpus");
+  AnnotateOptions options;
+  static_cast<RenderOptions&>(options) = ModeOptions(state.range(0));
+  std::u16string out;
+  for (auto _ : state) {
+    out.clear();
+    AnnotateText(table, text, out, options);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["chars/s"] =
+      benchmark::Counter(static_cast<double>(text.size()) *
+                             static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+  state.SetLabel(kModeNames[state.range(0)]);
+}
+BENCHMARK(BM_AnnotateTextMode)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

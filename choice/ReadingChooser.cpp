@@ -22,24 +22,20 @@ bool IsHan(char32_t cp) {
   return (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF);
 }
 
-std::uint32_t WordHashStep(std::uint32_t h, char32_t unit) {
-  return (h ^ unit) * 0x01000193u;
+std::uint64_t WordHashStep(std::uint64_t h, char32_t unit) {
+  return (h ^ unit) * 0x100000001B3ull;
 }
-constexpr std::uint32_t kWordHashStart = 0x811C9DC5u;
+constexpr std::uint64_t kWordHashStart = 0xCBF29CE484222325ull;
 
-// Entry + 1 of the word cps[0, len) whose hash is h, 0 when there is none.
-std::uint32_t FindWord(const char32_t* cps, std::size_t len, std::uint32_t h) {
-  constexpr std::uint32_t mask = (1u << kWordSlotBits) - 1;
-  for (std::uint32_t j = h & mask;; j = (j + 1) & mask) {
-    const std::uint32_t slot = kWordSlots[j];
+// Entry + 1 of the word whose hash is h, 0 when there is none. Words are
+// known by their 64-bit hash alone.
+std::uint32_t FindWord(std::uint64_t h) {
+  constexpr std::uint64_t mask = (1u << kWordSlotBits) - 1;
+  for (std::uint64_t j = h & mask;; j = (j + 1) & mask) {
+    const std::uint64_t slot = kWordSlots[j];
     if (slot == 0) return 0;
-    if ((slot >> kWordSlotBits) != (h >> kWordSlotBits)) continue;
-    const std::uint32_t e = slot & mask;
-    const std::uint32_t b = kWordStart[e - 1];
-    if (kWordStart[e] - b == len &&
-        std::equal(cps, cps + len, kWordText + b,
-                   [](char32_t c, char16_t u) { return c == u; })) {
-      return e;
+    if (((slot ^ h) >> kWordSlotBits) == 0) {
+      return static_cast<std::uint32_t>(slot & mask);
     }
   }
 }
@@ -96,16 +92,13 @@ int ToneOf(std::u16string_view reading) {
   return 5;
 }
 
-bool IsNumeral(char32_t cp) {
-  return std::u16string_view(u"〇零一二两三四五六七八九十百千万亿")
-                 .find(static_cast<char16_t>(cp)) !=
-             std::u16string_view::npos &&
-         cp <= 0xFFFF;
-}
-
 bool In(std::u16string_view set, char32_t cp) {
   return cp <= 0xFFFF && cp != 0 &&
          set.find(static_cast<char16_t>(cp)) != std::u16string_view::npos;
+}
+
+bool IsNumeral(char32_t cp) {
+  return In(u"〇零一二两三四五六七八九十百千万亿", cp);
 }
 
 // Where grammar decides and the labelled sentences (mostly encyclopaedia
@@ -146,6 +139,14 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'重':
       if (In(kDegree, prev)) return u"zhòng";
+      break;
+    case U'为':
+      if (In(u"你我他她它您", next)) return u"wèi";
+      break;
+    case U'数':
+      if (In(u"了着过", next) || (prev == U'了' && prev2 == U'数')) {
+        return u"shǔ";
+      }
       break;
     default:
       break;
@@ -260,11 +261,11 @@ class Segmenter {
       hits[count++] = {0, kSingleCost[s[0] - kSingleFirst], 1};
       if (last < 2 || !MayStartWord(s[0], s[1])) return {hits, count};
     }
-    std::uint32_t h = kWordHashStart;
+    std::uint64_t h = kWordHashStart;
     for (std::size_t len = 1; len <= last; ++len) {
       h = WordHashStep(h, s[len - 1]);
       if (len == 1 && count == 1) continue;
-      const std::uint32_t e = FindWord(s, len, h);
+      const std::uint32_t e = FindWord(h);
       if (e != 0 && kWordCost[e - 1] != kPrefixOnly) {
         hits[count++] = {e, kWordCost[e - 1], static_cast<std::uint8_t>(len)};
       } else if (len == 1) {
@@ -322,36 +323,41 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
     }
   }
 
-  const auto at = [&](std::size_t i, int d) -> std::uint32_t {
-    const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(i) + d;
-    return k < 0 || k >= static_cast<std::ptrdiff_t>(cps.size())
-               ? static_cast<std::uint32_t>(kEdge)
-               : static_cast<std::uint32_t>(cps[static_cast<std::size_t>(k)]);
-  };
-  const auto c = static_cast<std::uint32_t>(cps[p]);
-  const std::uint32_t l2 = at(p, -2), l1 = at(p, -1), r1 = at(p, 1),
-                      r2 = at(p, 2);
-  std::array<std::uint64_t, 7> keys;
-  std::size_t nkeys = 0;
-  keys[nkeys++] = (FeatureHash() << c << 0).Value();
-  keys[nkeys++] = (FeatureHash() << c << 1 << l1).Value();
-  keys[nkeys++] = (FeatureHash() << c << 2 << r1).Value();
-  keys[nkeys++] = (FeatureHash() << c << 3 << l2).Value();
-  keys[nkeys++] = (FeatureHash() << c << 4 << r2).Value();
-  keys[nkeys++] = (FeatureHash() << c << 5 << l1 << r1).Value();
-  if (said < kInWord) {
-    keys[nkeys++] = (FeatureHash() << c << 9 << said).Value();
-  } else if (said == kInWord) {
-    keys[nkeys++] = (FeatureHash() << c << 10).Value();
-  }
-
   std::array<std::int32_t, 16> score{};
   bool context = said < kInWord;
-  for (std::size_t f = 0; f < nkeys; ++f) {
-    const std::span<const std::int16_t> w = Weights(keys[f]);
-    if (w.empty()) continue;
-    context = context || f > 0;
-    for (std::size_t k = 0; k < w.size() && k < readings; ++k) score[k] += w[k];
+  // A character without weights of its own (none in the labelled
+  // sentences) is decided by the shared features alone.
+  if (kPolyBound[poly] != 0) {
+    const auto at = [&](std::size_t i, int d) -> std::uint32_t {
+      const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(i) + d;
+      return k < 0 || k >= static_cast<std::ptrdiff_t>(cps.size())
+                 ? static_cast<std::uint32_t>(kEdge)
+                 : static_cast<std::uint32_t>(cps[static_cast<std::size_t>(k)]);
+    };
+    const auto c = static_cast<std::uint32_t>(cps[p]);
+    const std::uint32_t l2 = at(p, -2), l1 = at(p, -1), r1 = at(p, 1),
+                        r2 = at(p, 2);
+    std::array<std::uint64_t, 7> keys;
+    std::size_t nkeys = 0;
+    keys[nkeys++] = (FeatureHash() << c << 0).Value();
+    keys[nkeys++] = (FeatureHash() << c << 1 << l1).Value();
+    keys[nkeys++] = (FeatureHash() << c << 2 << r1).Value();
+    keys[nkeys++] = (FeatureHash() << c << 3 << l2).Value();
+    keys[nkeys++] = (FeatureHash() << c << 4 << r2).Value();
+    keys[nkeys++] = (FeatureHash() << c << 5 << l1 << r1).Value();
+    if (said < kInWord) {
+      keys[nkeys++] = (FeatureHash() << c << 9 << said).Value();
+    } else if (said == kInWord) {
+      keys[nkeys++] = (FeatureHash() << c << 10).Value();
+    }
+    for (std::size_t f = 0; f < nkeys; ++f) {
+      const std::span<const std::int16_t> w = Weights(keys[f]);
+      if (w.empty()) continue;
+      context = context || f > 0;
+      for (std::size_t k = 0; k < w.size() && k < readings; ++k) {
+        score[k] += w[k];
+      }
+    }
   }
   unsigned best = 0;
   for (unsigned k = 0; k < readings; ++k) {

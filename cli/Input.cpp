@@ -2,7 +2,13 @@
 
 #include <cerrno>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // keeps std::min and std::max usable
+#endif
+#include <io.h>
+#include <windows.h>
+#else
 #include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -19,6 +25,15 @@ Input::Input(std::FILE* file) : file_(file) {
     const off_t at = lseek(fd_, 0, SEEK_CUR);
     seekable_ = at >= 0;
     base_ = seekable_ ? static_cast<std::uint64_t>(at) : 0;
+  }
+#else
+  // A pipe is read with ReadFile, which returns what has arrived, so that
+  // an idle pipe is seen; stdio would wait for a whole block.
+  fd_ = _fileno(file);
+  if (fd_ >= 0) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+    pipe_ =
+        handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_PIPE;
   }
 #endif
 }
@@ -42,6 +57,35 @@ std::ptrdiff_t Input::Read(char* data, std::size_t size, bool& idle) {
       if (seekable_) continue;
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, 0) == 0) {
+        idle = true;
+        break;
+      }
+    }
+    return static_cast<std::ptrdiff_t>(got);
+  }
+#else
+  if (pipe_) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+    std::size_t got = 0;
+    while (got < size) {
+      const std::size_t want = size - got;
+      DWORD n = 0;
+      if (!ReadFile(handle, data + got,
+                    static_cast<DWORD>(
+                        want < (DWORD{1} << 30) ? want : DWORD{1} << 30),
+                    &n, nullptr)) {
+        // The writer closed its end: that is the end of the input.
+        if (GetLastError() == ERROR_BROKEN_PIPE || got > 0) break;
+        errno = EIO;
+        return -1;
+      }
+      // Nothing read is the end, as the C runtime's read() takes it (wine
+      // reports a closed pipe so).
+      if (n == 0) break;
+      got += n;
+      DWORD ready = 0;
+      if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &ready, nullptr) ||
+          ready == 0) {
         idle = true;
         break;
       }

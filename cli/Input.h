@@ -27,6 +27,9 @@ class Input {
   int fd_ = -1;
   bool seekable_ = false;
   std::uint64_t base_ = 0;
+#ifdef _WIN32
+  bool pipe_ = false;  // read with the system's calls, to see it idle
+#endif
 };
 
 }  // namespace lanterwick

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -105,6 +106,16 @@ std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   args.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) args.push_back(Utf16ToUtf8(ToUtf16(argv[i])));
+  // Messages name the program as users type it: some shells pass the full
+  // path, C:\...\lanterwick-annotate.exe.
+  if (!args.empty()) {
+    std::string& name = args[0];
+    const std::size_t slash = name.find_last_of("\\/:");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    if (name.size() > 4 &&
+        _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
+      name.resize(name.size() - 4);
+  }
   return args;
 }
 

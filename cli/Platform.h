@@ -29,7 +29,8 @@ bool WriteBytes(std::FILE* file, const char* data, std::size_t size,
 void PrepareStandardStreams();
 
 #ifdef _WIN32
-// The arguments of wmain as UTF-8.
+// The arguments of wmain as UTF-8, the program's name without its
+// directory and .exe.
 std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv);
 #endif
 

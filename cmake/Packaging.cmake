@@ -4,6 +4,11 @@
 # gives build/lanterwick_<version>_amd64.deb.
 include_guard(GLOBAL)
 
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsResources.cmake)
+  return()
+endif()
+
 set(LANTERWICK_LICENSE "MIT"
     CACHE STRING "Lanterwick's licence (SPDX), for the package and its metadata")
 set(LANTERWICK_RELEASE_DATE "2026-12-16")
@@ -38,7 +43,8 @@ if(LANTERWICK_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
     COMMAND ${CMAKE_COMMAND} -E env
             "PATH=$<TARGET_FILE_DIR:lanterwick-annotate>:$ENV{PATH}"
             ASAN_OPTIONS=detect_leaks=0
-            ${LANTERWICK_HELP2MAN} --no-info --section=1
+            # UTF-8, or help2man writes the help's Chinese as question marks.
+            ${LANTERWICK_HELP2MAN} --locale=C.UTF-8 --no-info --section=1
             "--name=annotate Chinese text with pinyin"
             --include=${packaging_dir}/lanterwick-annotate.h2m
             --output=${man} lanterwick-annotate
@@ -53,8 +59,12 @@ elseif(NOT CMAKE_CROSSCOMPILING)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${doc_dir})
+# The carried data's sources, their notices and licence texts.
 if(EXISTS ${PROJECT_SOURCE_DIR}/THIRD_PARTY.md)
   install(FILES ${PROJECT_SOURCE_DIR}/THIRD_PARTY.md DESTINATION ${doc_dir})
+endif()
+if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/licenses)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/licenses DESTINATION ${doc_dir})
 endif()
 configure_file(${packaging_dir}/copyright.in
                ${CMAKE_BINARY_DIR}/packaging/copyright @ONLY)

@@ -275,11 +275,11 @@ def fnv(tokens):
 
 
 def word_hash(units):
-    """FNV-1a over UTF-16 units (32 bits), the word table's hash."""
-    h = 0x811C9DC5
+    """FNV-1a over UTF-16 units (64 bits), the word table's hash."""
+    h = FNV_OFFSET
     for u in units:
         h ^= u
-        h = (h * 0x01000193) & 0xFFFFFFFF
+        h = (h * FNV_PRIME) & MASK64
     return h
 
 
@@ -471,6 +471,12 @@ def rule(text, p):
     elif ch == "重":
         if prev in DEGREE:
             return "zhong4"
+    elif ch == "为":
+        if nxt and nxt in "你我他她它您":
+            return "wei4"
+    elif ch == "数":
+        if (nxt and nxt in "了着过") or (prev == "了" and prev2 == "数"):
+            return "shu3"
     return None
 
 
@@ -572,20 +578,17 @@ def array(ctype, name, values):
 
 def emit(lex, poly, defaults, q, gq):
     words = sorted(lex.words) + sorted(lex.prefixes - set(lex.words))
-    text, start, cost, read = [], [], [], []
+    cost, read = [], []
     for w in words:
-        start.append(len(text))
-        text.extend(ord(c) for c in w)
         e = lex.words.get(w)
         cost.append(e[0] if e else PREFIX_ONLY)
         read.append(e[1] if e else 0xFFFFFFFF)
-    start.append(len(text))
     # Dense, for the cache: linear probing stays within a line or two.
     wbits = bits_for(len(words), 0.8)
-    # Slot: the hash's bits above the slot number beside the entry + 1, so a
-    # probe reads the word's text only when those agree.
+    # Slot: the hash's bits above the slot number beside the entry + 1: a
+    # word is known by its 64-bit hash, one load a probe.
     hashes = [word_hash(ord(c) for c in w) for w in words]
-    assert len(words) < (1 << wbits)
+    assert len(words) < (1 << wbits) and len(set(hashes)) == len(hashes)
     wslots = [0 if e == 0 else (hashes[e - 1] >> wbits) << wbits | e
               for e in hash_table(hashes, wbits)]
 
@@ -624,9 +627,7 @@ def emit(lex, poly, defaults, q, gq):
            f"constexpr std::uint16_t kUnknownCost = {lex.unknown_cost};\n",
            f"constexpr std::uint32_t kWordCount = {len(words)};\n",
            f"constexpr unsigned kWordSlotBits = {wbits};\n",
-           array("std::uint32_t", "kWordSlots", wslots),
-           array("char16_t", "kWordText", text),
-           array("std::uint32_t", "kWordStart", start),
+           array("std::uint64_t", "kWordSlots", wslots),
            array("std::uint16_t", "kWordCost", cost),
            array("std::uint32_t", "kWordRead", read),
            f"constexpr char32_t kSingleFirst = {HAN_START};\n",

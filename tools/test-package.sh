@@ -55,6 +55,7 @@ expected=(
   usr/share/man/man1/lanterwick-annotate.1.gz usr/share/man/man1/lanterwick.1.gz
   usr/share/doc/lanterwick/copyright
 )
+[ -f THIRD_PARTY.md ] && expected+=(usr/share/doc/lanterwick/THIRD_PARTY.md)
 for size in 16 24 32 48 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/lanterwick.png")
 done
@@ -68,6 +69,10 @@ for option in $(build/cli/lanterwick-annotate --help |
   grep -q -F -- "${option//-/\\-}" <<<"$man_text" ||
     fail "the man page lacks $option"
 done
+# Characters outside the locale come out as question marks.
+if grep -q -F '??' <<<"$man_text"; then
+  fail "the man page lost characters of --help"
+fi
 
 step "validators"
 desktop-file-validate "$tmp/root/usr/share/applications/lanterwick.desktop" ||
@@ -87,7 +92,7 @@ cmp -s "$tmp/expected" "$tmp/actual" ||
   fail "the installed lanterwick-annotate writes something else"
 [ "$(/usr/bin/lanterwick-annotate --version)" = \
   "lanterwick-annotate $version" ] || fail "version of the installed program"
-if ldd /usr/bin/lanterwick | grep -q 'not found'; then
+if ldd /usr/bin/lanterwick | grep 'not found' >/dev/null; then
   fail "the installed window program misses libraries"
 fi
 man -w lanterwick-annotate >/dev/null 2>&1 || fail "man lanterwick-annotate"

@@ -19,6 +19,11 @@ build=$root/build-windows
 export WINEDEBUG=-all WINEPREFIX=$build/wineprefix WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo true)
+tmp=$(mktemp -d)
+# Ends the wine server of this prefix, which outlives the programs.
+trap 'rm -rf "$tmp"; "$wineserver" -k 2>/dev/null || true' EXIT
 
 step "cross build (mingw-w64, static runtime)"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
@@ -41,9 +46,6 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure \
   --exclude-regex '_matches_generator$'
 
 step "the .exe against the Linux build"
-tmp=$(mktemp -d)
-# Ends the wine server of this prefix, which outlives the programs.
-trap 'rm -rf "$tmp"; wineserver -k 2>/dev/null || true' EXIT
 failures=0
 check() {  # check NAME EXPECTED ACTUAL
   if cmp -s "$2" "$3"; then
@@ -62,6 +64,17 @@ if grep -v -i -E 'kernel32|msvcrt|user32|advapi32|shell32' "$tmp/imports" \
   failures=$((failures + 1))
 else
   echo "ok: the .exe needs no DLLs beyond Windows' own"
+fi
+
+# Version information and manifest, as Explorer and the loader read them.
+version=$("$wine" "$exe" --version | sed 's/.* //')
+file_version=$(strings -el "$exe" | grep -A1 -x FileVersion | tail -1)
+if [ "$file_version" = "$version" ] &&
+  strings "$exe" | grep 'level="asInvoker"' >/dev/null; then
+  echo "ok: version information $version and manifest"
+else
+  echo "FAILED: the .exe lacks its version information or manifest" >&2
+  failures=$((failures + 1))
 fi
 
 corpus=${LANTERWICK_CORPUS:-$root/../shared/corpus}
@@ -105,8 +118,9 @@ check "an overlong line" "$tmp/long.expected" "$tmp/long.out"
 # A missing Chinese-named file: the message names it in UTF-8.
 status=0
 "$wine" "$exe" "$tmp/缺少.txt" 2>"$tmp/missing.err" >/dev/null || status=$?
-if [ "$status" -eq 1 ] && grep -q '缺少.txt' "$tmp/missing.err"; then
-  echo "ok: a missing file is named in the message"
+if [ "$status" -eq 1 ] &&
+  grep -q '^lanterwick-annotate: .*缺少.txt' "$tmp/missing.err"; then
+  echo "ok: a missing file is named in the message, by the program's name"
 else
   echo "FAILED: missing file: status $status, $(cat "$tmp/missing.err")" >&2
   failures=$((failures + 1))
@@ -128,6 +142,33 @@ open(sys.argv[2], 'wb').write(text)
 PY
 check "a console with another code page shows UTF-8" "$tmp/short.expected" \
   "$tmp/console.out"
+
+# Input that trickles in through a pipe: a finished pair comes out while the
+# pipe stays open (the writer waits for it, at most a minute).
+mkfifo "$tmp/trickle.fifo"
+(
+  printf '中国\n'
+  for _ in $(seq 600); do
+    [ -e "$tmp/got-pair" ] && break
+    sleep 0.1
+  done
+  [ -e "$tmp/got-pair" ] || touch "$tmp/gave-up"
+  printf '银行\n'
+) | "$wine" "$exe" >"$tmp/trickle.fifo" &
+{
+  head -n 2 >"$tmp/trickle.first"
+  touch "$tmp/got-pair"
+  cat >/dev/null
+} <"$tmp/trickle.fifo"
+wait $!
+printf '中国\n' | "$linux" >"$tmp/trickle.expected"
+if [ ! -e "$tmp/gave-up" ] &&
+  cmp -s "$tmp/trickle.expected" "$tmp/trickle.first"; then
+  echo "ok: pairs come out while a pipe stays open"
+else
+  echo "FAILED: a pair waited for the pipe to close" >&2
+  failures=$((failures + 1))
+fi
 
 # A reader that stops early: no message, exit status 0.
 for _ in 1 2 3 4 5 6 7 8; do cat "$tmp/sample.txt"; done >"$tmp/big.txt"

@@ -144,6 +144,61 @@ double RunSearch(TForm1& form, double& stallMs) {
   return ms;
 }
 
+// Pastes `text` over the whole of `edit` from inside the event loop and runs
+// until it is in. Returns the milliseconds taken; `stallMs` gets the
+// longest stall meanwhile.
+double Paste(PasteEdit* edit, const QString& text, double& stallMs) {
+  edit->selectAll();
+  QGuiApplication::clipboard()->setText(text);
+  StallMeter meter;
+  QEventLoop pasted;
+  QObject::connect(edit, &PasteEdit::PasteFinished, &pasted, &QEventLoop::quit);
+  QElapsedTimer clock;
+  meter.Start();
+  QTimer::singleShot(0, edit, [&] {
+    clock.start();
+    edit->paste();
+  });
+  pasted.exec();
+  QCoreApplication::processEvents();
+  const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  stallMs = meter.StopMs();
+  return ms;
+}
+
+// Clicks a clean-up tool from inside the event loop and runs until the
+// result box holds its outcome and has painted.
+double CleanUp(TForm1& form, const char* button, double& stallMs) {
+  auto* tool = form.findChild<QPushButton*>(QString::fromLatin1(button));
+  auto* result = form.findChild<PasteEdit*>(QStringLiteral("Memo_Info"));
+  StallMeter meter;
+  QEventLoop loop;
+  QObject::connect(result, &PasteEdit::PasteFinished, &loop, &QEventLoop::quit);
+  // A tool with nothing to remove writes nothing.
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  QElapsedTimer clock;
+  meter.Start();
+  QTimer::singleShot(0, &form, [&] {
+    clock.start();
+    tool->click();
+  });
+  loop.exec();
+  QCoreApplication::processEvents();
+  const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  stallMs = meter.StopMs();
+  return ms;
+}
+
+// Runs the event loop for `ms`, returning the longest stall meanwhile.
+double Idle(int ms) {
+  StallMeter meter;
+  meter.Start();
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+  return meter.StopMs();
+}
+
 QString Corpus(const QString& dir, qsizetype bytes) {
   QFile file(dir + QStringLiteral("/prose.txt"));
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -196,22 +251,8 @@ int main(int argc, char** argv) {
       continue;
     }
     // Pasted as a user does, over the whole input.
-    input->selectAll();
-    QGuiApplication::clipboard()->setText(text);
-    StallMeter pasteMeter;
-    QEventLoop pasted;
-    QObject::connect(input, &PasteEdit::PasteFinished, &pasted,
-                     &QEventLoop::quit);
-    QElapsedTimer clock;
-    pasteMeter.Start();
-    QTimer::singleShot(0, input, [&] {
-      clock.start();
-      input->paste();
-    });
-    pasted.exec();
-    QCoreApplication::processEvents();
-    const double pasteMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    const double pasteStall = pasteMeter.StopMs();
+    double pasteStall = 0;
+    const double pasteMs = Paste(input, text, pasteStall);
 
     const double runMs = RunSearch(form, stall);
     const bool complete =
@@ -224,8 +265,52 @@ int main(int argc, char** argv) {
         pasteMs, pasteStall, runMs, static_cast<double>(mb) / (runMs / 1000.0),
         stall, complete ? "complete" : "WRONG", PeakRssMb());
   }
+  // The clean-up tools on the last result, each one undo step.
+  for (const char* tool : {"Button3", "Button6"}) {
+    double toolStall = 0;
+    const double toolMs = CleanUp(form, tool, toolStall);
+    std::printf(
+        "%s on a result of %lld units: done in %.0f ms, longest "
+        "stall %.1f ms\n",
+        tool == std::string("Button3") ? "清理括号" : "清理逗号",
+        static_cast<long long>(result->document()->characterCount()), toolMs,
+        toolStall);
+  }
+
+  // One long line: the prose with its line breaks taken out.
+  const QString prose = Corpus(corpusDir, qsizetype{4} << 20);
+  if (!prose.isEmpty()) {
+    QString flat = prose;
+    flat.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    for (const qsizetype chars : {qsizetype{20000}, qsizetype{80000},
+                                  qsizetype{320000}, qsizetype{1000000}}) {
+      if (flat.size() < chars) break;
+      QString line = flat.left(chars);
+      if (line.back().isHighSurrogate()) line.chop(1);
+      double pasteStall = 0;
+      const double pasteMs = Paste(input, line, pasteStall);
+      const double runMs = RunSearch(form, stall);
+      const bool complete =
+          MemoText(result) == AnnotateWhole(lanterwick::CarriedTable(), line);
+      // Scrolled to the end and made narrower: both lay the line out anew.
+      StallMeter after;
+      after.Start();
+      result->moveCursor(QTextCursor::End);
+      result->resize(result->width() - 40, result->height());
+      QCoreApplication::processEvents();
+      result->resize(result->width() + 40, result->height());
+      QCoreApplication::processEvents();
+      const double afterStall = std::max(after.StopMs(), Idle(50));
+      std::printf(
+          "one line of %lld chars: paste %.0f ms, longest stall %.1f ms; "
+          "annotated and shown %.0f ms, longest stall %.1f ms, result %s; "
+          "scrolled to its end and resized: longest stall %.1f ms\n",
+          static_cast<long long>(line.size()), pasteMs, pasteStall, runMs,
+          stall, complete ? "complete" : "WRONG", afterStall);
+    }
+  }
   std::printf(
-      "targets: window shown within 300 ms, 1 MB shown within 1 s, "
-      "no stall over 100 ms\n");
+      "targets: window shown within 300 ms, 1 MB shown within 1 s, a line "
+      "of 1 M chars shown within 2 s, no stall over 100 ms\n");
   return 0;
 }

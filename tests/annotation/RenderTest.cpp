@@ -2,6 +2,7 @@
 // and the UTF-8 annotators.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <span>
@@ -147,6 +148,30 @@ TEST(Render, AllModeNeverCallsTheChooser) {
   EXPECT_GT(Choices().calls, before);
 }
 
+// A long line is decided a window at a time, each with its context either
+// side, so memory stays bounded whatever the line's length.
+TEST(Render, LongLineIsChosenInOverlappingWindows) {
+  std::size_t calls = 0, longest = 0, seen = 0;
+  RenderOptions options = With(ReadingMode::kBest);
+  options.choose = [&](std::span<const char32_t> cps,
+                       std::span<const std::uint32_t>,
+                       std::span<ReadingChoice> out) {
+    ++calls;
+    longest = std::max(longest, cps.size());
+    seen += cps.size();
+    for (ReadingChoice& c : out) c = {1, ChoiceSource::kEvidence};
+  };
+  const std::u16string line(100000, u'中');
+  std::u16string expected;
+  for (std::size_t i = 0; i < line.size(); ++i) expected += u"(zhōng)";
+  EXPECT_EQ(AnnotateText(FixtureTable(), line, options),
+            expected + u"\n" + line + u"\n");
+  EXPECT_GT(calls, 20u);
+  EXPECT_LE(longest, 4096u);
+  // Each window after the first repeats 2 * kContext characters.
+  EXPECT_EQ(seen, line.size() + (calls - 1) * 2 * ReadingChooser::kContext);
+}
+
 // The window marks groups the program was unsure of; the offsets must point
 // at them in its output, CR LF line ends included.
 TEST(Render, ReportsGroupsChosenOnlyByTheFallback) {
@@ -168,11 +193,12 @@ TEST(Render, ReportsGroupsChosenOnlyByTheFallback) {
 }
 
 TEST(Render, RubyHtmlIsOnePageWithEscapedText) {
-  const std::u16string in = u"中<&>\n\n颒a\x01\n\U00020000";
+  const std::u16string in = u"中<&>\n\n颒a\x01\uFDD0\n\U00020000";
   std::u16string body =
       u"<p><ruby>中<rt>zhōng</rt></ruby>&lt;&amp;&gt;</p>\n"
       u"<p></p>\n"
-      u"<p>颒a&#x1;</p>\n"  // an empty chosen reading: no ruby
+      // An empty chosen reading: no ruby; a control as its picture.
+      u"<p>颒a\u2401\uFFFD</p>\n"
       u"<p><ruby>\U00020000<rt>a long reading that does not fit sixteen "
       u"units</rt></ruby></p>\n";
   const std::u16string page = AnnotateText(

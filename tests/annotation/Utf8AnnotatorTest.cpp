@@ -247,6 +247,38 @@ TEST(Utf8Annotator, StopsWhenTheSinkFails) {
   EXPECT_EQ(calls, 1u);
 }
 
+// The page's end went out after a refused write, leaving a gap in the
+// output; and the next output then lacked the page's start.
+TEST(Utf8Annotator, NothingIsWrittenAfterARefusedWrite) {
+  std::string out;
+  bool refuse = true;
+  RenderOptions ruby;
+  ruby.format = OutputFormat::kRubyHtml;
+  Utf8Annotator a(
+      FixtureTable(),
+      [&](const char* p, std::size_t n) {
+        if (refuse) return false;
+        out.append(p, n);
+        return true;
+      },
+      ruby);
+  a.Begin();
+  ASSERT_EQ(a.Feed("中\n"), Status::kOk);
+  EXPECT_EQ(a.End(), Status::kWriteFailed);
+  refuse = false;
+  EXPECT_EQ(a.Close(), Status::kWriteFailed);
+  EXPECT_EQ(out, "");
+  a.Begin();
+  ASSERT_EQ(a.Feed("国"), Status::kOk);
+  ASSERT_EQ(a.End(), Status::kOk);
+  ASSERT_EQ(a.Close(), Status::kOk);
+  EXPECT_TRUE(out.starts_with("<!DOCTYPE html>")) << out;
+  EXPECT_TRUE(
+      out.ends_with("<p><ruby>国<rt>guó</rt></ruby></p>\n</body>\n"
+                    "</html>\n"))
+      << out;
+}
+
 TEST(Utf8Annotator, BeginStartsAFreshInput) {
   std::string out;
   Utf8Annotator a(FixtureTable(), [&](const char* p, std::size_t n) {

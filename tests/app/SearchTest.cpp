@@ -67,6 +67,7 @@ class SearchTest : public QObject {
   void largePasteGoesInPiecesAndUndoesAsOne();
   void searchDuringPasteTakesTheWholePaste();
   void pasteIsOneEditForTheUser();
+  void longLineIsShownInBlocks();
 };
 
 void SearchTest::sampleGivesFourLines() {
@@ -397,6 +398,28 @@ void SearchTest::pasteIsOneEditForTheUser() {
   QVERIFY(MemoText(input) == QStringLiteral("Ж") + text);
   input->undo();
   QCOMPARE(MemoText(input), QStringLiteral("Ж"));
+}
+
+void SearchTest::longLineIsShownInBlocks() {
+  // The window used to append a long line's readings to one ever longer
+  // block, laying all of it out again each time: 320k characters took four
+  // minutes. Lines are now held in blocks of bounded length.
+  QString line;
+  while (line.size() < 60000)
+    line += QStringLiteral("中国的和了行长为重𬌗，");
+  TForm1 form;
+  form.show();
+  SetMemoText(Input(form), line + QStringLiteral("\n短"));
+  ClickSearch(form);
+  QVERIFY(WaitForResult(form));
+  QTextDocument* result = Result(form)->document();
+  QVERIFY(MemoText(Result(form)) ==
+          CoreAnnotation(line + QStringLiteral("\n短")));
+  QVERIFY(result->blockCount() > 60000 * 4 / kBlockUnits);
+  for (QTextBlock b = result->firstBlock(); b.isValid(); b = b.next())
+    QVERIFY(b.length() <= kBlockUnits + 1);
+  // The input box holds the line in blocks as well.
+  QVERIFY(Input(form)->document()->blockCount() > 60000 / kBlockUnits);
 }
 
 QTEST_MAIN(SearchTest)

@@ -26,10 +26,11 @@ QString AllCodePoints() {
   return text;
 }
 
-// `text` as the window reads it back: every break a '\n'.
+// `text` as the window reads it back: the end of every block a '\n'; a
+// U+2028 stays, a break for the core as it is.
 QString WithLineBreaks(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  for (char16_t c : {u'\r', u'\u2028', u'\u2029'})
+  for (char16_t c : {u'\r', u'\u2029'})
     text.replace(QChar(c), QLatin1Char('\n'));
   return text;
 }
@@ -102,7 +103,7 @@ void TextBridgeTest::breaksAndMarks_data() {
   QTest::addColumn<QString>("expected");
   QTest::newRow("LF, CR, CR LF, U+2028, U+2029")
       << QStringLiteral("a\nb\rc\r\nd\u2028e\u2029f")
-      << QStringLiteral("a\nb\nc\nd\ne\nf");
+      << QStringLiteral("a\nb\nc\nd\u2028e\nf");
   QTest::newRow("LF CR is two breaks")
       << QStringLiteral("a\n\rb") << QStringLiteral("a\n\nb");
   QTest::newRow("frame marks and the escape")
@@ -136,8 +137,7 @@ void TextBridgeTest::shiftEnterIsALineBreak() {
   Type(input, QStringLiteral("中"));
   QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);
   Type(input, QStringLiteral("和"));
-  QVERIFY(input->document()->toRawText().contains(QChar::LineSeparator));
-  QCOMPARE(MemoText(input), QStringLiteral("中\n和"));
+  QCOMPARE(MemoText(input), QStringLiteral("中\u2028和"));
   QTest::mouseClick(Control<QPushButton>(form, "Button_Search"),
                     Qt::LeftButton);
   QVERIFY(WaitForResult(form));

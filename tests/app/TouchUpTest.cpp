@@ -12,6 +12,7 @@
 
 #include "Form1.h"
 #include "FormHelpers.h"
+#include "ResultCleanUp.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ class TouchUpTest : public QObject {
   void removal();
   void nothingToRemoveLeavesCaretSelectionAndScroll();
   void removalIsOneUndoStep();
+  void largeRemovalIsOneUndoStep();
   void copyPutsExactlyTheTextAndSelectsAll();
   void paletteWritesOverTheSelection_data();
   void paletteWritesOverTheSelection();
@@ -131,6 +133,37 @@ void TouchUpTest::removalIsOneUndoStep() {
   QCOMPARE(MemoText(memo), QStringLiteral("zhòng,zhōng\n中\n"));
   memo->undo();
   QCOMPARE(MemoText(memo), QStringLiteral("(zhòng,zhōng)\n中\n"));
+}
+
+void TouchUpTest::largeRemovalIsOneUndoStep() {
+  // On an 8 MB result the tools used to freeze the window for 1.7 s; they
+  // now work off the window's thread and write back in pieces, and the
+  // whole removal still undoes in one step.
+  QString text;
+  const QString pair = QStringLiteral("(zhòng,zhōng)(guó)\n中国\n");
+  while (text.size() <= 2 * ResultCleanUp::kInlineUnits) text += pair;
+  // One overlong line too, which the box holds in several blocks.
+  text += QString(3 * kBlockUnits, QChar(u'(')) + QStringLiteral("\n");
+  TForm1 form;
+  form.show();
+  QPlainTextEdit* memo = Result(form);
+  SetMemoText(memo, text);
+  QSignalSpy finished(&form, &TForm1::CleanUpFinished);
+  Click(form, "Button3");
+  Click(form, "Button6");  // waits for the first
+  QVERIFY(memo->isReadOnly());
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 60000);
+  QVERIFY(!memo->isReadOnly());
+  QString noParentheses = text;
+  noParentheses.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+  QString neither = noParentheses;
+  neither.remove(QLatin1Char(','));
+  QVERIFY(MemoText(memo) == neither);
+  // Undone one tool at a time.
+  memo->undo();
+  QVERIFY(MemoText(memo) == noParentheses);
+  memo->undo();
+  QVERIFY(MemoText(memo) == text);
 }
 
 void TouchUpTest::copyPutsExactlyTheTextAndSelectsAll() {

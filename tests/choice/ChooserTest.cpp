@@ -84,6 +84,16 @@ TEST(ChooserTest, EverydayPhrases) {
       {U"我受不了了。", "wǒ shòu bù liǎo le"},
       {U"他还了钱就走了。", "tā huán le qián jiù zǒu le"},
       {U"你还好吗？", "nǐ hái hǎo ma"},
+      {U"我为你感到高兴。", "wǒ wèi nǐ gǎn dào gāo xìng"},
+      {U"他被认为是英雄。", "tā bèi rèn wéi shì yīng xióng"},
+      {U"他数了数钱。", "tā shǔ le shǔ qián"},
+      {U"数学很难。", "shù xué hěn nán"},
+      {U"他会说英语，会计很忙。", "tā huì shuō yīng yǔ kuài jì hěn máng"},
+      {U"他爱好音乐。", "tā ài hào yīn yuè"},
+      {U"这种花很好看，他在种花。",
+       "zhè zhǒng huā hěn hǎo kàn tā zài zhòng huā"},
+      {U"他发现了头发。", "tā fā xiàn le tóu fà"},
+      {U"着急也没用。", "zháo jí yě méi yòng"},
       {U"我们要重视这个问题。", "wǒ men yào zhòng shì zhè gè wèn tí"},
   };
   for (const PhraseCase& c : cases) {

@@ -3,8 +3,15 @@
 // group per character (a pair is one, a lone surrogate is one, "()" when the
 // table has no row), and nothing else.
 //
-// The first byte picks the table (bit 0: the carried one) and the line break
-// written (bit 1: CR LF); the rest is the text (see LooseUtf16).
+// In the ranked mode a group holds the same readings in some order, in the
+// best mode one of them; tone styles other than marks change every reading
+// as StyleReadings does.
+//
+// The first byte picks the table (bit 0: the carried one), the line break
+// written (bit 1: CR LF), the reading mode (bits 2-3: all, ranked, best,
+// best) and the tone style (bits 4-5: marks, numbers, none, marks); the rest
+// is the text (see LooseUtf16).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -123,6 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::u16string out;
   std::size_t lastDone = 0, reports = 0;
   AnnotateOptions options;
+  const int mode = (data[0] >> 2) & 3, tone = (data[0] >> 4) & 3;
+  options.mode = static_cast<ReadingMode>(mode == 3 ? 2 : mode);
+  options.tone = static_cast<ToneStyle>(tone == 3 ? 0 : tone);
   options.lineBreak = lineBreak;
   options.progressStep = 7;
   options.progress = [&](std::size_t done, std::size_t total) {
@@ -135,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(AnnotateText(*table.list, text, out, options));
   FUZZ_CHECK(lastDone == text.size() && reports > 0);
 
-  const std::vector<std::u16string> in = SplitLines(text);
+  const std::vector<std::u16string> in = SplitTextLines(text);
   const std::vector<std::u16string_view> lines = OutputLines(out, lineBreak);
   FUZZ_CHECK(lines.size() == 2 * in.size());
   for (std::size_t i = 0; i < in.size(); ++i) {
@@ -147,14 +157,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       FUZZ_CHECK(pos < readings.size() && readings[pos] == u'(');
       const std::size_t close = readings.find(u')', pos);
       FUZZ_CHECK(close != readings.npos);
-      FUZZ_CHECK(readings.substr(pos, close + 1 - pos) == GroupOf(table, ch));
+      const std::u16string_view got = readings.substr(pos, close + 1 - pos);
+      std::u16string want = GroupOf(table, ch);
+      want = u"(" +
+             StyleReadings(want.substr(1, want.size() - 2), options.tone) +
+             u")";
+      if (options.mode == ReadingMode::kAll) {
+        FUZZ_CHECK(got == want);
+      } else {
+        std::vector<std::u16string> a = Readings(got), b = Readings(want);
+        if (options.mode == ReadingMode::kBest) {
+          FUZZ_CHECK(a.size() == 1 &&
+                     std::find(b.begin(), b.end(), a[0]) != b.end());
+        } else {
+          std::sort(a.begin(), a.end());
+          std::sort(b.begin(), b.end());
+          FUZZ_CHECK(a == b);
+        }
+      }
       pos = close + 1;
     }
     FUZZ_CHECK(pos == readings.size());
   }
 
   // The plain call gives the same text with LF breaks.
-  if (lineBreak == u"\n") FUZZ_CHECK(AnnotateText(*table.list, text) == out);
+  if (lineBreak == u"\n")
+    FUZZ_CHECK(AnnotateText(*table.list, text, options) == out);
 
   // A progress callback that says stop is obeyed and reported.
   if (!text.empty()) {

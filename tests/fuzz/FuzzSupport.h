@@ -116,6 +116,38 @@ inline std::vector<std::u16string> SplitLines(std::u16string_view text) {
   return lines;
 }
 
+// Lines as the annotators split them: LF, CR, CR LF, U+2028 and U+2029.
+inline std::vector<std::u16string> SplitTextLines(std::u16string_view text) {
+  std::vector<std::u16string> lines;
+  auto isBreak = [](char16_t u) {
+    return u == u'\r' || u == u'\n' || u == 0x2028 || u == 0x2029;
+  };
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = pos;
+    while (end < text.size() && !isBreak(text[end])) ++end;
+    lines.emplace_back(text.substr(pos, end - pos));
+    pos = end;
+    if (pos < text.size()) {
+      const char16_t b = text[pos++];
+      if (b == u'\r' && pos < text.size() && text[pos] == u'\n') ++pos;
+    }
+  }
+  return lines;
+}
+
+// The readings of a group "(a,b)": {"a", "b"}.
+inline std::vector<std::u16string> Readings(std::u16string_view group) {
+  std::vector<std::u16string> out;
+  const std::u16string_view inner = group.substr(1, group.size() - 2);
+  for (std::size_t pos = 0;;) {
+    const std::size_t comma = inner.find(u',', pos);
+    out.emplace_back(inner.substr(pos, comma - pos));
+    if (comma == inner.npos) return out;
+    pos = comma + 1;
+  }
+}
+
 inline std::vector<std::u16string> SplitFields(std::u16string_view row) {
   std::vector<std::u16string> fields;
   if (row.empty()) return fields;

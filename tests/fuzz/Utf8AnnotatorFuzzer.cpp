@@ -8,9 +8,13 @@
 //   pairs of the lines before it;
 // - a sink that refuses bytes is reported as a failed write, never as done.
 //
-// The first byte seeds the chunk sizes; the second asks for a second input
-// through the same annotator (bit 0), a small spill threshold (bit 1) and a
-// sink that fails after some bytes (bits 2-7). The rest is the input.
+// Every reading mode, tone style and output format, the same as the UTF-16
+// annotation.
+//
+// The first byte seeds the chunk sizes and picks the options (its value
+// modulo 18); the second asks for a second input through the same annotator
+// (bit 0), a small spill threshold (bit 1) and a sink that fails after some
+// bytes (bits 2-7). The rest is the input.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -77,13 +81,23 @@ std::function<bool(const char*, std::size_t)> currentSink;
 // An annotator costs a 1 MB output buffer, which under ASan is most of the
 // time of a run, so one is made per spill threshold and reused; Begin()
 // must make a used one as good as new.
-Utf8Annotator& AnnotatorFor(std::size_t spill) {
-  static std::map<std::size_t, std::unique_ptr<Utf8Annotator>> made;
-  std::unique_ptr<Utf8Annotator>& a = made[spill];
+RenderOptions OptionsFor(std::uint8_t seed) {
+  RenderOptions o;
+  o.mode = static_cast<ReadingMode>(seed % 3);
+  o.tone = static_cast<ToneStyle>(seed / 3 % 3);
+  o.format = static_cast<OutputFormat>(seed / 9 % 2);
+  return o;
+}
+
+Utf8Annotator& AnnotatorFor(std::size_t spill, std::uint8_t seed) {
+  static std::map<std::pair<std::size_t, int>, std::unique_ptr<Utf8Annotator>>
+      made;
+  std::unique_ptr<Utf8Annotator>& a = made[{spill, seed % 18}];
   if (!a)
     a = std::make_unique<Utf8Annotator>(
         Fixture(),
-        [](const char* p, std::size_t n) { return currentSink(p, n); }, spill);
+        [](const char* p, std::size_t n) { return currentSink(p, n); },
+        OptionsFor(seed), spill);
   return *a;
 }
 
@@ -103,7 +117,7 @@ Run Annotate(std::string_view in, std::uint8_t seed, bool chunked,
     run.out.append(p, n);
     return true;
   };
-  Utf8Annotator& a = AnnotatorFor(spill);
+  Utf8Annotator& a = AnnotatorFor(spill, seed);
   if (again) {
     a.Begin();
     Chunker chunker(seed);
@@ -114,6 +128,7 @@ Run Annotate(std::string_view in, std::uint8_t seed, bool chunked,
       pos += n;
     }
     if (status == Status::kOk) a.End();
+    a.Close();
     run.out.clear();
   }
   a.Begin();
@@ -125,27 +140,38 @@ Run Annotate(std::string_view in, std::uint8_t seed, bool chunked,
     pos += n;
   }
   if (run.status == Status::kOk) run.status = a.End();
+  // The page ends after invalid input too, as the command line ends it.
+  const Status closed = a.Close();
+  if (run.status == Status::kOk) run.status = closed;
   // A failed annotator stays failed.
-  if (run.status != Status::kOk) FUZZ_CHECK(a.Feed("x") == run.status);
+  if (run.status != Status::kOk && run.status != Status::kWriteFailed)
+    FUZZ_CHECK(a.Feed("x") == run.status);
   run.line = a.ErrorLine();
   run.offset = a.ErrorOffset();
   return run;
 }
 
-// CR LF, a lone CR and a lone LF each end one line.
-std::size_t CountBreaks(std::string_view s) {
+// CR LF, a lone CR, a lone LF, U+2028 and U+2029 each end one line. Sets
+// `lineStart` past the last break.
+std::size_t CountBreaks(std::string_view s, std::size_t& lineStart) {
   std::size_t n = 0;
+  lineStart = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-    if (s[i] == '\r' || s[i] == '\n') ++n;
+    if (s.substr(i, 3) == "\u2028" || s.substr(i, 3) == "\u2029")
+      i += 2;
+    else if (s[i] != '\r' && s[i] != '\n')
+      continue;
+    ++n;
+    lineStart = i + 1;
   }
   return n;
 }
 
-std::string Expected(std::string_view valid) {
+std::string Expected(std::string_view valid, std::uint8_t seed) {
   std::u16string text;
   FUZZ_CHECK(Utf8ToUtf16(valid, text));
-  return Utf16ToUtf8(AnnotateText(Fixture(), text));
+  return Utf16ToUtf8(AnnotateText(Fixture(), text, OptionsFor(seed)));
 }
 
 }  // namespace
@@ -175,17 +201,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(Utf8ToUtf16(body, decoded) == (valid == body.size()));
   if (valid == body.size()) {
     FUZZ_CHECK(whole.status == Status::kOk);
-    FUZZ_CHECK(whole.out == Expected(body));
+    FUZZ_CHECK(whole.out == Expected(body, seed));
   } else {
     // It stops at the first bad byte, on the line reported, and every line
     // before that one came out whole.
     FUZZ_CHECK(whole.status == Status::kInvalidUtf8);
     FUZZ_CHECK(whole.offset == bom + valid);
     const std::string_view before = body.substr(0, valid);
-    FUZZ_CHECK(whole.line == 1 + CountBreaks(before));
-    const std::size_t lineStart =
-        before.find_last_of("\r\n") + 1;  // npos + 1 == 0
-    FUZZ_CHECK(whole.out == Expected(before.substr(0, lineStart)));
+    std::size_t lineStart;
+    FUZZ_CHECK(whole.line == 1 + CountBreaks(before, lineStart));
+    FUZZ_CHECK(whole.out == Expected(before.substr(0, lineStart), seed));
   }
 
   // A sink that stops taking bytes: what it took is a prefix of the output,
@@ -194,7 +219,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (budget < whole.out.size()) {
     const Run refused = Annotate(in, seed, true, std::size_t{8} << 20, budget);
     FUZZ_CHECK(refused.refused);
-    FUZZ_CHECK(refused.status == Status::kWriteFailed);
+    // Invalid input may be found before the refusal shows (when only the
+    // page's end is refused).
+    FUZZ_CHECK(refused.status == Status::kWriteFailed ||
+               (whole.status == Status::kInvalidUtf8 &&
+                refused.status == Status::kInvalidUtf8));
     FUZZ_CHECK(whole.out.compare(0, refused.out.size(), refused.out) == 0);
   }
   return 0;

@@ -1,0 +1,118 @@
+#include "annotation/ResultGroups.h"
+
+#include <algorithm>
+
+namespace lanterwick {
+
+namespace {
+
+// Calls `visit(group)` for each group in order; stops when it returns false.
+template <typename Visit>
+void ForEachGroup(std::u16string_view text, Visit visit) {
+  std::size_t open = std::u16string_view::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'(') {
+      open = i;
+    } else if (c == u')') {
+      if (open != std::u16string_view::npos && !visit(ResultGroup{open, i}))
+        return;
+      open = std::u16string_view::npos;
+    } else if (IsLineEnd(c)) {
+      open = std::u16string_view::npos;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<ResultGroup> GroupAt(std::u16string_view text,
+                                   std::size_t index) {
+  if (index >= text.size()) return std::nullopt;
+  // Back to the "(" of the group, unless something on the way ends it.
+  std::size_t open = index;
+  if (text[index] != u'(') {
+    if (IsLineEnd(text[index])) return std::nullopt;
+    while (true) {
+      if (open == 0) return std::nullopt;
+      const char16_t c = text[--open];
+      if (c == u'(') break;
+      if (c == u')' || IsLineEnd(c)) return std::nullopt;
+    }
+  }
+  // On to its ")".
+  std::size_t close = index == open ? open + 1 : index;
+  if (text[index] != u')' || index == open) {
+    for (;; ++close) {
+      if (close >= text.size()) return std::nullopt;
+      const char16_t c = text[close];
+      if (c == u')') break;
+      if (c == u'(' || IsLineEnd(c)) return std::nullopt;
+    }
+  }
+  return ResultGroup{open, close};
+}
+
+std::vector<std::u16string_view> GroupReadings(std::u16string_view text,
+                                               const ResultGroup& group) {
+  std::vector<std::u16string_view> readings;
+  const std::u16string_view contents =
+      text.substr(group.ContentBegin(), group.ContentSize());
+  std::size_t at = 0;
+  while (at <= contents.size()) {
+    std::size_t comma = contents.find(u',', at);
+    if (comma == std::u16string_view::npos) comma = contents.size();
+    const std::u16string_view reading = contents.substr(at, comma - at);
+    if (!reading.empty() &&
+        std::find(readings.begin(), readings.end(), reading) == readings.end())
+      readings.push_back(reading);
+    at = comma + 1;
+  }
+  return readings;
+}
+
+bool HoldsSeveralReadings(std::u16string_view text, const ResultGroup& group) {
+  // Cheap test first: without a comma there is at most one reading.
+  const std::u16string_view contents =
+      text.substr(group.ContentBegin(), group.ContentSize());
+  if (contents.find(u',') == std::u16string_view::npos) return false;
+  return GroupReadings(text, group).size() >= 2;
+}
+
+std::vector<ResultGroup> FindGroups(std::u16string_view text) {
+  std::vector<ResultGroup> groups;
+  ForEachGroup(text, [&](const ResultGroup& g) {
+    groups.push_back(g);
+    return true;
+  });
+  return groups;
+}
+
+std::vector<ResultGroup> UnsettledGroups(std::u16string_view text) {
+  std::vector<ResultGroup> groups;
+  ForEachGroup(text, [&](const ResultGroup& g) {
+    if (HoldsSeveralReadings(text, g)) groups.push_back(g);
+    return true;
+  });
+  return groups;
+}
+
+std::optional<ResultGroup> NextUnsettledGroup(std::u16string_view text,
+                                              std::size_t from, bool backward) {
+  std::optional<ResultGroup> found;
+  ForEachGroup(text, [&](const ResultGroup& g) {
+    if (backward) {
+      if (g.open >= from) return false;
+      if (HoldsSeveralReadings(text, g)) found = g;
+      return true;
+    }
+    if (g.open >= from && HoldsSeveralReadings(text, g)) {
+      found = g;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+}  // namespace lanterwick

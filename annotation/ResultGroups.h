@@ -1,0 +1,58 @@
+// Reading groups as they stand in the result box, which the user may have
+// edited: a group is "(" up to the next ")" on the same line with no other
+// "(" between. The readings inside are separated by ",".
+//
+//   line = u"(xíng,háng,héng)(zǒu)"
+//   GroupAt(line, 3)         -> {open 0, close 15}
+//   GroupReadings(line, *g)  -> {u"xíng", u"háng", u"héng"}
+//   UnsettledGroups(line)    -> {{0, 15}}: only groups of several readings
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace lanterwick {
+
+struct ResultGroup {
+  std::size_t open = 0;   // index of "("
+  std::size_t close = 0;  // index of ")"
+
+  std::size_t ContentBegin() const { return open + 1; }
+  std::size_t ContentSize() const { return close - open - 1; }
+  std::size_t Size() const { return close - open + 1; }
+  friend bool operator==(const ResultGroup&, const ResultGroup&) = default;
+};
+
+// Ends a line within a text: LF, CR, and the line and paragraph separators
+// an edit box may hold.
+constexpr bool IsLineEnd(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == u'\u2028' || c == u'\u2029';
+}
+
+// The group whose parentheses or contents hold the unit at `index`, if the
+// text there still parses as one.
+std::optional<ResultGroup> GroupAt(std::u16string_view text, std::size_t index);
+
+// The readings of `group`: its contents split at ",", empty pieces and
+// repeats left out, in their order.
+std::vector<std::u16string_view> GroupReadings(std::u16string_view text,
+                                               const ResultGroup& group);
+
+// Whether the group still offers a choice: two or more readings.
+bool HoldsSeveralReadings(std::u16string_view text, const ResultGroup& group);
+
+// Every group of `text`, in order.
+std::vector<ResultGroup> FindGroups(std::u16string_view text);
+
+// The groups of `text` that hold several readings, in order.
+std::vector<ResultGroup> UnsettledGroups(std::u16string_view text);
+
+// The first unsettled group that opens at or after `from`, or the last one
+// that opens before `from` when `backward`.
+std::optional<ResultGroup> NextUnsettledGroup(std::u16string_view text,
+                                              std::size_t from,
+                                              bool backward = false);
+
+}  // namespace lanterwick

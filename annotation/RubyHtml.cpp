@@ -1,0 +1,121 @@
+#include "annotation/RubyHtml.h"
+
+#include <vector>
+
+#include "annotation/ResultGroups.h"
+
+namespace lanterwick {
+
+namespace {
+
+std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
+  std::vector<std::u16string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!IsLineEnd(text[i])) continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  // A final line break ends the last line; it starts no empty one.
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The characters of a line: a surrogate pair is one, as in the annotation.
+std::vector<std::u16string_view> Characters(std::u16string_view line) {
+  std::vector<std::u16string_view> chars;
+  chars.reserve(line.size());
+  for (std::size_t i = 0; i < line.size();) {
+    const bool pair = i + 1 < line.size() && line[i] >= 0xD800 &&
+                      line[i] <= 0xDBFF && line[i + 1] >= 0xDC00 &&
+                      line[i + 1] <= 0xDFFF;
+    const std::size_t n = pair ? 2 : 1;
+    chars.push_back(line.substr(i, n));
+    i += n;
+  }
+  return chars;
+}
+
+// The groups of a line made of groups alone, or none.
+bool ReadingsLine(std::u16string_view line, std::vector<ResultGroup>& groups) {
+  groups = FindGroups(line);
+  std::size_t expected = 0;
+  for (const ResultGroup& g : groups) {
+    if (g.open != expected) return false;
+    expected = g.close + 1;
+  }
+  return expected == line.size();
+}
+
+void AppendRubyLine(std::u16string_view readings,
+                    const std::vector<ResultGroup>& groups,
+                    const std::vector<std::u16string_view>& chars,
+                    std::u16string& out) {
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const auto choices = GroupReadings(readings, groups[i]);
+    if (choices.empty()) {
+      AppendHtmlEscaped(chars[i], out);
+      continue;
+    }
+    out += u"<ruby>";
+    AppendHtmlEscaped(chars[i], out);
+    out += u"<rt>";
+    AppendHtmlEscaped(choices.front(), out);
+    out += u"</rt></ruby>";
+  }
+}
+
+void AppendLine(std::u16string_view body, std::u16string& out) {
+  out += u"<div>";
+  out += body.empty() ? u"<br />" : body;
+  out += u"</div>\n";
+}
+
+}  // namespace
+
+void AppendHtmlEscaped(std::u16string_view text, std::u16string& out) {
+  for (char16_t c : text) {
+    switch (c) {
+      case u'&':
+        out += u"&amp;";
+        break;
+      case u'<':
+        out += u"&lt;";
+        break;
+      case u'>':
+        out += u"&gt;";
+        break;
+      case u'"':
+        out += u"&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+std::u16string RubyHtml(std::u16string_view result) {
+  const std::vector<std::u16string_view> lines = SplitLines(result);
+  std::u16string out;
+  out.reserve(result.size() * 2);
+  std::u16string line;
+  std::vector<ResultGroup> groups;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    line.clear();
+    if (i + 1 < lines.size() && ReadingsLine(lines[i], groups)) {
+      const auto chars = Characters(lines[i + 1]);
+      if (chars.size() == groups.size()) {
+        AppendRubyLine(lines[i], groups, chars, line);
+        AppendLine(line, out);
+        ++i;
+        continue;
+      }
+    }
+    AppendHtmlEscaped(lines[i], line);
+    AppendLine(line, out);
+  }
+  return out;
+}
+
+}  // namespace lanterwick

@@ -1,0 +1,24 @@
+// The result as HTML ruby, for word processors and web editors: every
+// character of an echo line carries the first reading of its group.
+//
+//   RubyHtml(u"(zhōng,zhòng)(guó)\n中国\n")
+//     == u"<div><ruby>中<rt>zhōng</rt></ruby><ruby>国<rt>guó</rt></ruby>"
+//        u"</div>\n"
+//
+// Works on the lines as they stand: a line made only of groups, one per
+// character of the line below it, gives ruby over that line; a group with
+// no reading leaves its character bare. Any other line is written as plain,
+// escaped text. Each output line is one <div>; an empty one holds <br />.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lanterwick {
+
+std::u16string RubyHtml(std::u16string_view result);
+
+// `text` with &, <, > and " written as character references.
+void AppendHtmlEscaped(std::u16string_view text, std::u16string& out);
+
+}  // namespace lanterwick

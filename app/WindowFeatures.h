@@ -1,0 +1,44 @@
+// The window's additions around the result box: picking a reading in place,
+// colouring what is left to settle (F3 / Shift+F3 go there), copying as
+// ruby HTML (Ctrl+Shift+C), and opening (Ctrl+O, or a file dropped on the
+// input box) and saving (Ctrl+S) text files.
+#pragma once
+
+#include <QObject>
+
+class FileCommands;
+class PasteEdit;
+class QAction;
+class QPlainTextEdit;
+class QStatusBar;
+class QWidget;
+class ReadingPicker;
+class UnsettledHighlighter;
+
+class WindowFeatures : public QObject {
+  Q_OBJECT
+
+ public:
+  WindowFeatures(QWidget* window, PasteEdit* input, QPlainTextEdit* result,
+                 QStatusBar* status);
+
+  UnsettledHighlighter* Highlighter() const { return highlighter_; }
+  FileCommands* Files() const { return files_; }
+  ReadingPicker* Picker() const { return picker_; }
+
+  // Selects the next (previous) group left to settle.
+  void GoToUnsettled(bool backward);
+  // Puts the result on the clipboard as ruby HTML and as plain text.
+  void CopyAsRuby();
+
+ private:
+  QAction* AddAction(const char* name, const QString& text,
+                     const QKeySequence& keys);
+
+  QWidget* window_;
+  QPlainTextEdit* result_;
+  QStatusBar* status_;
+  UnsettledHighlighter* highlighter_;
+  FileCommands* files_;
+  ReadingPicker* picker_ = nullptr;
+};

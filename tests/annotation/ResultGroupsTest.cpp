@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "annotation/ResultGroups.h"
+
+namespace lanterwick {
+namespace {
+
+std::u16string_view Contents(std::u16string_view text, const ResultGroup& g) {
+  return text.substr(g.ContentBegin(), g.ContentSize());
+}
+
+TEST(GroupAt, FindsTheGroupAroundAnyUnitOfIt) {
+  const std::u16string_view line = u"(xíng,háng,héng)(zǒu)";
+  for (std::size_t i = 0; i <= 15; ++i) {
+    const auto g = GroupAt(line, i);
+    ASSERT_TRUE(g) << i;
+    EXPECT_EQ(*g, (ResultGroup{0, 15})) << i;
+  }
+  for (std::size_t i = 16; i < line.size(); ++i) {
+    const auto g = GroupAt(line, i);
+    ASSERT_TRUE(g) << i;
+    EXPECT_EQ(Contents(line, *g), u"zǒu");
+  }
+  EXPECT_FALSE(GroupAt(line, line.size()));
+}
+
+TEST(GroupAt, TextThatNoLongerParsesHasNoGroup) {
+  const struct {
+    std::u16string_view text;
+    std::size_t index;
+  } cases[] = {
+      {u"(xíng,háng", 2},        // closing parenthesis deleted
+      {u"xíng,háng)", 2},        // opening one deleted
+      {u"(xíng(háng)", 2},       // a second group begun inside
+      {u"(xíng\nháng)", 2},      // broken over two lines
+      {u"(xíng\u2029háng)", 8},  // the same with a paragraph separator
+      {u"(a)b(c)", 3},           // between two groups
+      {u"中国", 0},
+      {u"", 0},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(GroupAt(c.text, c.index)) << c.index;
+}
+
+TEST(GroupReadings, SplitsAtCommasSkippingEmptyPiecesAndRepeats) {
+  const struct {
+    std::u16string_view text;
+    std::vector<std::u16string_view> readings;
+    bool several;
+  } cases[] = {
+      {u"(zhòng,zhōng)", {u"zhòng", u"zhōng"}, true},
+      {u"(shī,,mē)", {u"shī", u"mē"}, true},
+      {u"(huì,)", {u"huì"}, false},
+      {u"(zhèn,zhèn)", {u"zhèn"}, false},
+      {u"(mo,ye,o ne)", {u"mo", u"ye", u"o ne"}, true},
+      {u"(háng)", {u"háng"}, false},
+      {u"()", {}, false},
+      {u"(,)", {}, false},
+  };
+  for (const auto& c : cases) {
+    const auto g = GroupAt(c.text, 0);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(GroupReadings(c.text, *g), c.readings);
+    EXPECT_EQ(HoldsSeveralReadings(c.text, *g), c.several);
+  }
+}
+
+TEST(UnsettledGroups, OnlyGroupsWithAChoiceLeft) {
+  const std::u16string_view text =
+      u"(diào)(zhòng,zhōng)(huì,)(de,dí,dì)\n钓中颒的\n((a,b)(c,d";
+  const auto groups = UnsettledGroups(text);
+  std::vector<std::u16string_view> contents;
+  for (const auto& g : groups) contents.push_back(Contents(text, g));
+  EXPECT_EQ(contents, (std::vector<std::u16string_view>{u"zhòng,zhōng",
+                                                        u"de,dí,dì", u"a,b"}));
+}
+
+TEST(NextUnsettledGroup, ForwardFromAndBackwardBefore) {
+  const std::u16string_view text = u"(a,b)(c)(d,e)";
+  EXPECT_EQ(NextUnsettledGroup(text, 0)->open, 0u);
+  EXPECT_EQ(NextUnsettledGroup(text, 1)->open, 8u);
+  EXPECT_FALSE(NextUnsettledGroup(text, 9));
+  EXPECT_EQ(NextUnsettledGroup(text, 13, true)->open, 8u);
+  EXPECT_EQ(NextUnsettledGroup(text, 8, true)->open, 0u);
+  EXPECT_FALSE(NextUnsettledGroup(text, 0, true));
+}
+
+}  // namespace
+}  // namespace lanterwick

@@ -1,0 +1,369 @@
+// Picking a reading in place, the colouring of unsettled groups with F3,
+// and copying as ruby HTML, on the real window.
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include "Form1.h"
+#include "FormHelpers.h"
+#include "ReadingPicker.h"
+#include "Style.h"
+#include "UnsettledHighlighter.h"
+#include "WindowFeatures.h"
+
+namespace {
+
+QPlainTextEdit* Result(TForm1& form) {
+  return Control<QPlainTextEdit>(form, "Memo_Info");
+}
+
+bool Annotate(TForm1& form, const QString& input) {
+  Control<QPlainTextEdit>(form, "Memo1")->setPlainText(input);
+  QSignalSpy finished(&form, &TForm1::AnnotationFinished);
+  QTest::mouseClick(Control<QPushButton>(form, "Button_Search"),
+                    Qt::LeftButton);
+  return finished.wait(10000);
+}
+
+// The point of the unit at `position` of the result box, in the window.
+QPoint PointOf(TForm1& form, int position) {
+  QPlainTextEdit* memo = Result(form);
+  QTextCursor cursor(memo->document());
+  cursor.setPosition(position);
+  const QRect rect = memo->cursorRect(cursor);
+  return memo->viewport()->mapTo(&form, rect.center() + QPoint(3, 0));
+}
+
+QMenu* OpenMenu() {
+  QMenu* menu = nullptr;
+  (void)QTest::qWaitFor([&] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu != nullptr;
+  });
+  return menu;
+}
+
+QStringList ReadingEntries(QMenu* menu) {
+  QStringList texts;
+  for (QAction* action : menu->actions())
+    if (action->objectName() == QLatin1String("Reading"))
+      texts << action->text();
+  return texts;
+}
+
+void CloseMenu(QMenu* menu) {
+  menu->close();
+  (void)QTest::qWaitFor(
+      [] { return QApplication::activePopupWidget() == nullptr; });
+}
+
+// The coloured ranges of the block holding `position`.
+QList<QTextLayout::FormatRange> Coloured(QPlainTextEdit* memo, int position) {
+  QList<QTextLayout::FormatRange> ranges;
+  const QTextBlock block = memo->document()->findBlock(position);
+  for (const auto& range : block.layout()->formats())
+    if (range.format.foreground().color() == UnsettledHighlighter::Colour())
+      ranges << range;
+  return ranges;
+}
+
+const QString kSample =
+    QStringLiteral("钓鱼岛是中国的领土和主权\n神圣不可侵犯");
+
+// A result as the user may have left it.
+const QString kFixture = QStringLiteral(
+    "(zhōng,zhòng)(guó)(de,dì,dí,dī)(huì,)(hé,huo,hè,hú,huó,huò)\n"
+    "中国的颒和\n"
+    "(bù)(kě,kè)\n"
+    "不可\n");
+
+// Shortcuts reach only the active window.
+bool ShowActive(TForm1& form) {
+  form.show();
+  form.activateWindow();
+  return QTest::qWaitForWindowActive(&form);
+}
+
+}  // namespace
+
+class ResultToolsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void rightClickOnAGroupOffersItsReadingsAndChoosingIsOneUndo();
+  void keyboardOpensTheMenuAtTheCaret_data();
+  void keyboardOpensTheMenuAtTheCaret();
+  void groupsThatNoLongerParseOfferNothing_data();
+  void groupsThatNoLongerParseOfferNothing();
+  void unsettledGroupsAreColouredAndFollowEdits();
+  void markedGroupsAreColouredAndMoveWithEdits();
+  void f3WalksTheUnsettledGroups();
+  void copyAsRubyParsesBack();
+  void screenshots();
+};
+
+void ResultToolsTest::
+    rightClickOnAGroupOffersItsReadingsAndChoosingIsOneUndo() {
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  QVERIFY(Annotate(form, kSample));
+  QPlainTextEdit* memo = Result(form);
+  const QString before = MemoText(memo);
+  // The group of 的, the seventh character of the first line.
+  int open = -1;
+  for (int i = 0; i < 7; ++i)
+    open = static_cast<int>(before.indexOf(QLatin1Char('('), open + 1));
+  const int close = static_cast<int>(before.indexOf(QLatin1Char(')'), open));
+  const QStringList readings =
+      before.mid(open + 1, close - open - 1).split(QLatin1Char(','));
+  QVERIFY(readings.size() >= 2);
+
+  // Through the window, as the platform delivers a right-click.
+  QTest::mouseClick(form.windowHandle(), Qt::RightButton, {},
+                    PointOf(form, open + 4));
+  QMenu* menu = OpenMenu();
+  QVERIFY(menu);
+  QCOMPARE(ReadingEntries(menu), readings);
+  // The readings come first; the copy as ruby and the edit's own entries
+  // follow.
+  QCOMPARE(menu->actions().first()->text(), readings.first());
+  QVERIFY(menu->actions().contains(
+      form.findChild<QAction*>(QStringLiteral("CopyAsRuby"))));
+  QVERIFY(menu->actions().size() > readings.size() + 4);
+  menu->actions().at(1)->trigger();
+  CloseMenu(menu);
+
+  QString after = before;
+  after.replace(open + 1, close - open - 1, readings.at(1));
+  QCOMPARE(MemoText(memo), after);
+  memo->undo();
+  QCOMPARE(MemoText(memo), before);
+}
+
+void ResultToolsTest::keyboardOpensTheMenuAtTheCaret_data() {
+  QTest::addColumn<bool>("menuKey");
+  QTest::newRow("menu key") << true;
+  QTest::newRow("Shift+F10") << false;
+}
+
+void ResultToolsTest::keyboardOpensTheMenuAtTheCaret() {
+  QFETCH(bool, menuKey);
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  QPlainTextEdit* memo = Result(form);
+  memo->setPlainText(QStringLiteral("(xíng)(zhōng,zhòng)\n行中\n"));
+  QTextCursor cursor(memo->document());
+  cursor.setPosition(8);
+  memo->setTextCursor(cursor);
+  memo->setFocus();
+  if (menuKey) {
+    // What the platform sends the focus widget for the menu key.
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                            memo->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(memo, &event);
+  } else {
+    QTest::keyClick(form.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+  }
+  QMenu* menu = OpenMenu();
+  QVERIFY(menu);
+  QCOMPARE(ReadingEntries(menu),
+           (QStringList{QStringLiteral("zhōng"), QStringLiteral("zhòng")}));
+  CloseMenu(menu);
+}
+
+void ResultToolsTest::groupsThatNoLongerParseOfferNothing_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("at");
+  QTest::addColumn<QStringList>("readings");
+  QTest::newRow("several") << QStringLiteral("(xíng,háng,héng)") << 3
+                           << QStringList{QStringLiteral("xíng"),
+                                          QStringLiteral("háng"),
+                                          QStringLiteral("héng")};
+  QTest::newRow("caret after the group")
+      << QStringLiteral("(a,b) x") << 5
+      << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+  QTest::newRow("closing deleted")
+      << QStringLiteral("(xíng,háng x") << 3 << QStringList{};
+  QTest::newRow("settled") << QStringLiteral("(háng)") << 2 << QStringList{};
+  QTest::newRow("only an empty piece")
+      << QStringLiteral("(huì,)") << 2 << QStringList{};
+  QTest::newRow("echo line") << QStringLiteral("行") << 0 << QStringList{};
+}
+
+void ResultToolsTest::groupsThatNoLongerParseOfferNothing() {
+  QFETCH(QString, text);
+  QFETCH(int, at);
+  QFETCH(QStringList, readings);
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  QPlainTextEdit* memo = Result(form);
+  memo->setPlainText(text);
+  auto* features = form.findChild<WindowFeatures*>();
+  features->Picker()->ShowMenu(at, form.mapToGlobal(QPoint(100, 300)));
+  QMenu* menu = OpenMenu();
+  QVERIFY(menu);
+  QCOMPARE(ReadingEntries(menu), readings);
+  CloseMenu(menu);
+}
+
+void ResultToolsTest::unsettledGroupsAreColouredAndFollowEdits() {
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  QPlainTextEdit* memo = Result(form);
+  memo->setPlainText(kFixture);
+  const QString text = MemoText(memo);
+  const int zhong = static_cast<int>(text.indexOf(u"(zhōng,zhòng)"));
+  QTRY_VERIFY(!Coloured(memo, 0).isEmpty());
+  // 中, 的, 和 are unsettled, 颒 is not; no echo line is.
+  const auto ranges = Coloured(memo, 0);
+  QCOMPARE(ranges.size(), 3);
+  QCOMPARE(ranges.front().start, zhong);
+  QCOMPARE(ranges.front().length, 13);
+  QVERIFY(Coloured(memo, static_cast<int>(text.indexOf(u"中"))).isEmpty());
+  QCOMPARE(Coloured(memo, static_cast<int>(text.indexOf(u"(kě"))).size(), 1);
+
+  // Settling one by hand takes its colour away.
+  QTextCursor cursor(memo->document());
+  cursor.setPosition(zhong + 6);
+  cursor.setPosition(zhong + 12, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  QTRY_COMPARE(Coloured(memo, 0).size(), 2);
+}
+
+void ResultToolsTest::markedGroupsAreColouredAndMoveWithEdits() {
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  QPlainTextEdit* memo = Result(form);
+  memo->setPlainText(QStringLiteral("(zhōng)(guó)(de)\n中国的\n"));
+  auto* highlighter = form.findChild<WindowFeatures*>()->Highlighter();
+  // As the annotation reports them: offsets into the piece inserted at 0.
+  highlighter->MarkFallbackGroups(0, {{12, 4}, {0, 7}});
+  QTRY_COMPARE(Coloured(memo, 0).size(), 2);
+  QCOMPARE(Coloured(memo, 0).at(1).start, 12);
+  // Colouring changes formats only: the marks stay where they are.
+  highlighter->rehighlight();
+  QCOMPARE(highlighter->MarkedGroups(), (std::vector<int>{0, 12}));
+
+  // Text put before moves the marks; a removed "(" takes its mark along.
+  QTextCursor cursor(memo->document());
+  cursor.insertText(QStringLiteral("xx"));
+  QCOMPARE(highlighter->MarkedGroups(), (std::vector<int>{2, 14}));
+  cursor.setPosition(2);
+  cursor.setPosition(9, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();  // "(zhōng)"
+  QCOMPARE(highlighter->MarkedGroups(), (std::vector<int>{7}));
+  QTRY_COMPARE(Coloured(memo, 0).size(), 1);
+  QCOMPARE(Coloured(memo, 0).at(0).start, 7);
+  memo->clear();
+  QVERIFY(highlighter->MarkedGroups().empty());
+}
+
+void ResultToolsTest::f3WalksTheUnsettledGroups() {
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  QPlainTextEdit* memo = Result(form);
+  memo->setPlainText(kFixture);
+  memo->moveCursor(QTextCursor::Start);
+  const QStringList forward = {
+      QStringLiteral("(zhōng,zhòng)"), QStringLiteral("(de,dì,dí,dī)"),
+      QStringLiteral("(hé,huo,hè,hú,huó,huò)"), QStringLiteral("(kě,kè)"),
+      // Past the end it starts over.
+      QStringLiteral("(zhōng,zhòng)")};
+  for (const QString& group : forward) {
+    QTest::keyClick(form.windowHandle(), Qt::Key_F3);
+    QCOMPARE(memo->textCursor().selectedText(), group);
+  }
+  QTest::keyClick(form.windowHandle(), Qt::Key_F3, Qt::ShiftModifier);
+  QCOMPARE(memo->textCursor().selectedText(), QStringLiteral("(kě,kè)"));
+  QTest::keyClick(form.windowHandle(), Qt::Key_F3, Qt::ShiftModifier);
+  QCOMPARE(memo->textCursor().selectedText(),
+           QStringLiteral("(hé,huo,hè,hú,huó,huò)"));
+
+  // With all settled, F3 leaves the selection and says so.
+  memo->setPlainText(QStringLiteral("(zhōng)\n中\n"));
+  QTest::keyClick(form.windowHandle(), Qt::Key_F3);
+  QVERIFY(!memo->textCursor().hasSelection());
+  QCOMPARE(Control<QStatusBar>(form, "StatusBar1")->currentMessage(),
+           QStringLiteral("没有待定的读音"));
+}
+
+void ResultToolsTest::copyAsRubyParsesBack() {
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  QVERIFY(Annotate(form, QStringLiteral("土国，<b>\n\n行")));
+  QPlainTextEdit* memo = Result(form);
+  // A line the user added, which pairs with nothing.
+  QTextCursor end(memo->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(QStringLiteral("a&b\n"));
+  memo->setFocus();
+  QTest::keyClick(form.windowHandle(), Qt::Key_C,
+                  Qt::ControlModifier | Qt::ShiftModifier);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  QVERIFY(data->hasHtml());
+  QCOMPARE(data->text(), MemoText(memo));
+
+  // Read back: per line, the base text and the ruby text of each character.
+  QString html = data->html();
+  html.remove(QStringLiteral("<meta charset=\"utf-8\">"));
+  QXmlStreamReader xml(QStringLiteral("<r>") + html + QStringLiteral("</r>"));
+  QStringList lines;
+  QStringList rubies;
+  QString line;
+  bool inRt = false;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == QLatin1String("rt")) inRt = true;
+    if (xml.isEndElement() && xml.name() == QLatin1String("rt")) inRt = false;
+    if (xml.isCharacters() && !xml.isWhitespace()) {
+      if (inRt)
+        rubies << xml.text().toString();
+      else
+        line += xml.text();
+    }
+    if (xml.isEndElement() && xml.name() == QLatin1String("div")) {
+      lines << line;
+      line.clear();
+    }
+  }
+  QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+  QCOMPARE(lines, (QStringList{QStringLiteral("土国，<b>"), QString(),
+                               QStringLiteral("行"), QStringLiteral("a&b")}));
+  // First reading of each group; characters without a row have no ruby.
+  QCOMPARE(rubies, (QStringList{QStringLiteral("tǔ"), QStringLiteral("guó"),
+                                QStringLiteral("xíng")}));
+}
+
+void ResultToolsTest::screenshots() {
+  const QString dir = qEnvironmentVariable("LANTERWICK_SCREENS");
+  if (dir.isEmpty()) QSKIP("set LANTERWICK_SCREENS to a folder for the PNGs");
+  ApplyStyle(*qApp, QStringLiteral("Luna"));
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  QVERIFY(Annotate(form, kSample));
+  QPlainTextEdit* memo = Result(form);
+  QTRY_VERIFY(!Coloured(memo, 0).isEmpty());
+  QVERIFY(form.grab().save(dir + QStringLiteral("/highlighted.png")));
+  const int open = static_cast<int>(MemoText(memo).indexOf(u"(hé,"));
+  QTest::mouseClick(form.windowHandle(), Qt::RightButton, {},
+                    PointOf(form, open + 3));
+  QMenu* menu = OpenMenu();
+  QVERIFY(menu);
+  QTest::qWait(50);
+  QVERIFY(menu->grab().save(dir + QStringLiteral("/menu.png")));
+  QVERIFY(form.screen()->grabWindow(0).save(
+      dir + QStringLiteral("/menu-in-window.png")));
+  CloseMenu(menu);
+}
+
+QTEST_MAIN(ResultToolsTest)
+#include "ResultToolsTest.moc"
