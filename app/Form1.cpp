@@ -36,6 +36,7 @@
 #include "PasteEdit.h"
 #include "ResultCleanUp.h"
 #include "TextBridge.h"
+#include "UnsettledHighlighter.h"
 #include "WindowFeatures.h"
 #include "annotation/TouchUp.h"
 #include "dictionary/CharTable.h"
@@ -158,7 +159,7 @@ TForm1::TForm1(QWidget* parent)
   CreateRun();
   LoadReadingSettings();
   CreateKeys();
-  new WindowFeatures(this, Memo1, Memo_Info, StatusBar1);
+  features_ = new WindowFeatures(this, Memo1, Memo_Info, StatusBar1);
   FitToScreen();
   LayOut();
   // Typing can start at once.
@@ -604,7 +605,10 @@ void TForm1::AppendResult(const MemoPiece& piece) {
   // the tools during a run leave the rest of the run's output intact.
   QTextCursor end(Memo_Info->document());
   end.movePosition(QTextCursor::End);
+  const int at = end.position();
   InsertMemoPiece(end, piece);
+  if (!piece.marks.isEmpty())
+    features_->Highlighter()->MarkGroups(MarkPositions(piece, at));
 }
 
 void TForm1::EndRun() {

@@ -20,6 +20,7 @@ class DockLayout;
 class PasteEdit;
 class QUrl;
 class ResultCleanUp;
+class WindowFeatures;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -142,5 +143,6 @@ class TForm1 : public QWidget {
   DockLayout* resultDock_ = nullptr;
   AnnotationRun* run_ = nullptr;
   ResultCleanUp* cleanUp_ = nullptr;
+  WindowFeatures* features_ = nullptr;
   QTimer progressDelay_;  // shows the progress bar once a run lasts
 };

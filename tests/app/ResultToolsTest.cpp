@@ -2,6 +2,7 @@
 // and copying as ruby HTML, on the real window.
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -109,6 +110,7 @@ class ResultToolsTest : public QObject {
   void aGroupAcrossTheCutOfALongLine();
   void unsettledGroupsAreColouredAndFollowEdits();
   void markedGroupsAreColouredAndMoveWithEdits();
+  void groupsChosenByTheDefaultAloneAreMarked();
   void f3WalksTheUnsettledGroups();
   void copyAsRubyParsesBack();
   void screenshots();
@@ -347,6 +349,47 @@ void ResultToolsTest::markedGroupsAreColouredAndMoveWithEdits() {
   QCOMPARE(Coloured(memo, 0).at(0).start, 7);
   memo->clear();
   QVERIFY(highlighter->MarkedGroups().empty());
+}
+
+// A run in the best mode marks the groups the chooser settled by the
+// per-character default alone, however the window cuts long lines into
+// blocks: each mark must stand on the "(" of such a group.
+void ResultToolsTest::groupsChosenByTheDefaultAloneAreMarked() {
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
+  mode->setCurrentIndex(2);  // only the reading the context calls for
+  // The mode is remembered: the other tests expect every reading.
+  const auto restore = qScopeGuard([mode] { mode->setCurrentIndex(0); });
+  auto* highlighter = form.findChild<WindowFeatures*>()->Highlighter();
+  QPlainTextEdit* memo = Result(form);
+
+  // 丌 and 丂 alone: no word, rule or model speaks for a reading; 银行 is
+  // a word.
+  QVERIFY(Annotate(form, QStringLiteral("丌丂\n银行")));
+  QCOMPARE(MemoText(memo),
+           QStringLiteral("(jī)(kǎo)\n丌丂\n(yín)(háng)\n银行\n"));
+  QCOMPARE(highlighter->MarkedGroups(), (std::vector<int>{0, 4}));
+  const auto colouredUnits = [&] {
+    int units = 0;
+    for (const auto& range : Coloured(memo, 0)) units += range.length;
+    return units;
+  };
+  QTRY_COMPARE(colouredUnits(), 9);  // "(jī)(kǎo)", not "(yín)(háng)"
+
+  // A frame mark the bridge escapes ahead of the marks in the same piece,
+  // then a readings line far longer than a block.
+  SetMemoText(Control<QPlainTextEdit>(form, "Memo1"),
+              QString(QChar(0xFDD0)) + QChar(0x4E0C) + QLatin1Char('\n') +
+                  QString(3000, QChar(0x4E0C)) + QString(3000, QChar(0x4E02)));
+  QSignalSpy finished(&form, &TForm1::AnnotationFinished);
+  QTest::mouseClick(Control<QPushButton>(form, "Button_Search"),
+                    Qt::LeftButton);
+  QVERIFY(finished.wait(10000));
+  const std::vector<int> marks = highlighter->MarkedGroups();
+  QCOMPARE(marks.size(), std::size_t{6001});
+  for (const int at : marks)
+    QCOMPARE(memo->document()->characterAt(at), QLatin1Char('('));
 }
 
 void ResultToolsTest::f3WalksTheUnsettledGroups() {
