@@ -290,6 +290,9 @@ TEST_F(Cli, InputFileThatIsTheOutputIsRefused) {
     SCOPED_TRACE(asStdin ? "as standard input" : "as a named file");
     std::FILE* out = std::fopen(target.c_str(), "ab");
     ASSERT_NE(out, nullptr);
+    // At the end, as a shell's >> leaves it (Windows' C runtime does not
+    // move there before the first write).
+    std::fseek(out, 0, SEEK_END);
     std::FILE* in = asStdin ? std::fopen(target.c_str(), "rb") : out;
     ASSERT_NE(in, nullptr);
     std::FILE* err = std::tmpfile();
