@@ -403,6 +403,7 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
                             std::span<ReadingChoice> out,
                             const ChooseOptions& options) const {
   const std::size_t n = std::min({cps.size(), ids.size(), out.size()});
+  if (n == 0) return;  // an empty span may have no storage to clear
   Segmenter words(cps.first(n));
   // Most characters have one reading: clear all, then visit the others.
   static_assert(static_cast<int>(ChoiceSource::kSingle) == 0);
