@@ -481,6 +481,15 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
 template <typename Char>
 bool Renderer<Char>::WriteGroups(std::size_t from, std::size_t stop,
                                  RenderOut<Char>& out) {
+  return options_.mode == ReadingMode::kBest
+             ? WriteGroupsAs<true>(from, stop, out)
+             : WriteGroupsAs<false>(from, stop, out);
+}
+
+template <typename Char>
+template <bool best>
+bool Renderer<Char>::WriteGroupsAs(std::size_t from, std::size_t stop,
+                                   RenderOut<Char>& out) {
   const GroupSet<Char>& g = *groups_;
   const Char* const text = text_;
   const std::uint32_t* const start = start_;
@@ -489,43 +498,43 @@ bool Renderer<Char>::WriteGroups(std::size_t from, std::size_t stop,
   const std::uint32_t* const pieceEnd = g.pieceEnd.data();
   const std::uint32_t* const ids = ids_.get();
   const ReadingChoice* const choices = choices_.get();
-  const bool best = options_.mode == ReadingMode::kBest;
   const bool toneChange = options_.toneChange;
   const std::size_t room = maxUnits_;
   Char* dst = out.dst;
   auto copy = [&](const Char* src, std::size_t len) {
-    if (len <= kCopySlack)
+    if (len <= kCopySlack) [[likely]]
       std::memcpy(dst, src, kCopySlack * sizeof(Char));
     else
       std::memcpy(dst, src, len * sizeof(Char));
     dst += len;
   };
   for (std::size_t i = from; i < stop; ++i) {
-    if (static_cast<std::size_t>(out.end - dst) < room) {
+    if (static_cast<std::size_t>(out.end - dst) < room) [[unlikely]] {
       out.dst = dst;
       if (!out.Room(room)) return false;
       dst = out.dst;
     }
     const ReadingChoice choice = choices[i];
     const std::uint32_t id = ids[i];
-    if ((choice.tone != 0 && toneChange) || (!best && choice.index != 0)) {
+    if ((choice.tone != 0 && toneChange) || (!best && choice.index != 0))
+        [[unlikely]] {
       out.dst = dst;
       if (!WriteChar(i, choice, out)) return false;
       dst = out.dst;
       continue;
     }
-    if (!best) {
+    if constexpr (best) {
+      std::uint32_t at = firstPiece[id];
+      if (choice.index != 0 && choice.index < firstPiece[id + 1] - at)
+        at += choice.index;
+      const std::uint32_t pb = pieceBegin[at];
+      *dst++ = Char('(');
+      copy(text + pb, pieceEnd[at] - pb);
+      *dst++ = Char(')');
+    } else {
       const std::uint32_t b = start[id];
       copy(text + b, start[id + 1] - b);
-      continue;
     }
-    const std::uint32_t first = firstPiece[id];
-    const std::uint32_t k =
-        choice.index < firstPiece[id + 1] - first ? choice.index : 0;
-    const std::uint32_t pb = pieceBegin[first + k];
-    *dst++ = Char('(');
-    copy(text + pb, pieceEnd[first + k] - pb);
-    *dst++ = Char(')');
   }
   out.dst = dst;
   return true;

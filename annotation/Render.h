@@ -199,6 +199,8 @@ class Renderer {
   bool Decide(RenderOut<Char>& out, bool lineEnd);
   bool WriteChar(std::size_t i, ReadingChoice choice, RenderOut<Char>& out);
   bool WriteGroups(std::size_t from, std::size_t stop, RenderOut<Char>& out);
+  template <bool best>
+  bool WriteGroupsAs(std::size_t from, std::size_t stop, RenderOut<Char>& out);
   [[gnu::noinline]] void PutRetoned(std::uint32_t id, std::uint32_t k, int tone,
                                     RenderOut<Char>& out) const;
   bool OpenLine(RenderOut<Char>& out);

@@ -18,7 +18,7 @@ void ForEachGroup(std::u16string_view text, Visit visit) {
       if (open != std::u16string_view::npos && !visit(ResultGroup{open, i}))
         return;
       open = std::u16string_view::npos;
-    } else if (IsLineEnd(c)) {
+    } else if (IsLineBreak(c)) {
       open = std::u16string_view::npos;
     }
   }
@@ -32,12 +32,12 @@ std::optional<ResultGroup> GroupAt(std::u16string_view text,
   // Back to the "(" of the group, unless something on the way ends it.
   std::size_t open = index;
   if (text[index] != u'(') {
-    if (IsLineEnd(text[index])) return std::nullopt;
+    if (IsLineBreak(text[index])) return std::nullopt;
     while (true) {
       if (open == 0) return std::nullopt;
       const char16_t c = text[--open];
       if (c == u'(') break;
-      if (c == u')' || IsLineEnd(c)) return std::nullopt;
+      if (c == u')' || IsLineBreak(c)) return std::nullopt;
     }
   }
   // On to its ")".
@@ -47,7 +47,7 @@ std::optional<ResultGroup> GroupAt(std::u16string_view text,
       if (close >= text.size()) return std::nullopt;
       const char16_t c = text[close];
       if (c == u')') break;
-      if (c == u'(' || IsLineEnd(c)) return std::nullopt;
+      if (c == u'(' || IsLineBreak(c)) return std::nullopt;
     }
   }
   return ResultGroup{open, close};

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/Lines.h"
+
 namespace lanterwick {
 
 struct ResultGroup {
@@ -24,12 +26,6 @@ struct ResultGroup {
   std::size_t Size() const { return close - open + 1; }
   friend bool operator==(const ResultGroup&, const ResultGroup&) = default;
 };
-
-// Ends a line within a text: LF, CR, and the line and paragraph separators
-// an edit box may hold.
-constexpr bool IsLineEnd(char16_t c) {
-  return c == u'\n' || c == u'\r' || c == u'\u2028' || c == u'\u2029';
-}
 
 // The group whose parentheses or contents hold the unit at `index`, if the
 // text there still parses as one.

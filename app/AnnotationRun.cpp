@@ -100,6 +100,11 @@ class AnnotationRun::Worker {
 
     MemoCutter cutter;
     std::u16string out;
+    // Groups chosen by the default alone, for the window to mark.
+    std::vector<lanterwick::GroupSpan> fallbacks;
+    if (render_.mode != lanterwick::ReadingMode::kAll)
+      options.fallbackGroups = &fallbacks;
+    std::vector<qsizetype> marks;
     std::size_t pos = 0;
     std::u16string_view line;
     while (!stop_.load(std::memory_order_relaxed)) {
@@ -111,11 +116,13 @@ class AnnotationRun::Worker {
       }
       if (pos == start) break;
       out.clear();
+      fallbacks.clear();
       if (!lanterwick::AnnotateText(table_, text.substr(start, pos - start),
                                     out, options))
         break;
       // Cut long output into pieces, never between the halves of a pair.
       std::size_t at = 0;
+      auto fallback = fallbacks.begin();
       while (at < out.size() && !stop_.load(std::memory_order_relaxed)) {
         std::size_t n =
             std::min(out.size() - at, static_cast<std::size_t>(kPieceUnits));
@@ -124,8 +131,12 @@ class AnnotationRun::Worker {
         Piece piece;
         piece.inputDone = static_cast<qsizetype>(
             last ? pos : start + (pos - start) * (at + n) / out.size());
+        marks.clear();
+        for (; fallback != fallbacks.end() && fallback->offset < at + n;
+             ++fallback)
+          marks.push_back(static_cast<qsizetype>(fallback->offset - at));
         cutter.Append(QStringView(out.data() + at, static_cast<qsizetype>(n)),
-                      piece.text);
+                      piece.text, marks);
         Push(std::move(piece));
         at += n;
       }

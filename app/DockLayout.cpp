@@ -21,6 +21,15 @@ void DockLayout::AddDocked(QWidget* widget, Align side, int extent) {
   invalidate();
 }
 
+void DockLayout::SetExtent(QWidget* widget, int extent) {
+  for (Dock& d : docks_) {
+    if (d.item->widget() == widget && d.extent != extent) {
+      d.extent = extent;
+      invalidate();
+    }
+  }
+}
+
 void DockLayout::addItem(QLayoutItem* item) {
   docks_.append({item, Align::Client, 0});
 }

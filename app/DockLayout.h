@@ -20,6 +20,8 @@ class DockLayout : public QLayout {
   // `extent` is the stored height (Top, Bottom) or width (Left, Right);
   // ignored for Client.
   void AddDocked(QWidget* widget, Align side, int extent = 0);
+  // Gives a docked widget a new extent, for a window that is resized.
+  void SetExtent(QWidget* widget, int extent);
 
   void addItem(QLayoutItem* item) override;
   int count() const override;

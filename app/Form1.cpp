@@ -1,10 +1,14 @@
 #include "Form1.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +17,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -20,13 +26,17 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "AnnotationRun.h"
 #include "DockLayout.h"
 #include "PasteEdit.h"
 #include "ResultCleanUp.h"
 #include "TextBridge.h"
+#include "UnsettledHighlighter.h"
 #include "WindowFeatures.h"
 #include "annotation/TouchUp.h"
 #include "dictionary/CharTable.h"
@@ -39,18 +49,29 @@ namespace {
 
 using Align = DockLayout::Align;
 
+// The window's size as laid out: its default, and its least where the
+// screen has room.
+constexpr QSize kFormSize(775, 508);
+constexpr int kNoBrowserMessageMs = 6000;
+
+const QString kModeKey = QStringLiteral("reading/mode");
+const QString kToneChangeKey = QStringLiteral("reading/toneChange");
+
 // A run shorter than this shows no progress bar.
 constexpr int kProgressDelayMs = 500;
 
 QFont WindowFont(int pixels) {
   QFont font;
-  // The first family is the one the layout was made for; the others are
-  // CJK fonts commonly installed on Linux.
+  // The first family is the one the layout was made for; then CJK fonts
+  // commonly installed on Linux; last those that cover the extensions
+  // beyond the BMP (𠀀 U+20000 and on).
   font.setFamilies(
       {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
        QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
        QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans SC"),
-       QStringLiteral("Droid Sans Fallback")});
+       QStringLiteral("Droid Sans Fallback"), QStringLiteral("SimSun-ExtB"),
+       QStringLiteral("HanaMinA"), QStringLiteral("HanaMinB"),
+       QStringLiteral("BabelStone Han")});
   font.setPixelSize(pixels);
   return font;
 }
@@ -70,22 +91,63 @@ class RowHeightDelegate : public QStyledItemDelegate {
   int height_;
 };
 
+// Enter on a focused button clicks it, as Space does.
+class EnterClicks : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+      return false;
+    static_cast<QPushButton*>(watched)->click();
+    return true;
+  }
+};
+
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
                         QRect geometry) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(geometry);
+  // The button need not be a default button for Enter to click it.
   button->setAutoDefault(false);
+  button->installEventFilter(new EnterClicks(button));
   return button;
 }
+
+// The palette: Enter and Space write the current vowel, as a double-click
+// does.
+class PaletteKeys : public QObject {
+ public:
+  PaletteKeys(QListWidget* list, std::function<void()> apply)
+      : QObject(list), apply_(std::move(apply)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
+        key->key() != Qt::Key_Space)
+      return false;
+    auto* list = static_cast<QListWidget*>(watched);
+    if (QListWidgetItem* item = list->currentItem()) {
+      item->setSelected(true);
+      apply_();
+    }
+    return true;
+  }
+
+ private:
+  std::function<void()> apply_;
+};
 
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint) {
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
   CreateWindow();
   CreateStatusBar();
   CreateBottomRow();
@@ -95,15 +157,20 @@ TForm1::TForm1(QWidget* parent)
   SetFocusOrder();
   FormCreate();
   CreateRun();
-  CentreOnScreen();
-  new WindowFeatures(this, Memo1, Memo_Info, StatusBar1);
+  LoadReadingSettings();
+  CreateKeys();
+  features_ = new WindowFeatures(this, Memo1, Memo_Info, StatusBar1);
+  FitToScreen();
+  LayOut();
+  // Typing can start at once.
+  Memo1->setFocus();
 }
 
 TForm1::~TForm1() { FormDestroy(); }
 
 void TForm1::CreateWindow() {
   setObjectName(QStringLiteral("Form1"));
-  setFixedSize(775, 508);
+  resize(kFormSize);
   setFont(WindowFont(13));
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);
@@ -114,15 +181,18 @@ void TForm1::CreateStatusBar() {
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setGeometry(0, 489, 775, 19);
   StatusBar1->setSizeGripEnabled(false);
+  StatusBar1->setAccessibleName(QStringLiteral("状态栏"));
   StatusBar1->setFont(QApplication::font(StatusBar1));
   StatusBar1Panel = new QLabel(StatusBar1);
   StatusBar1Panel->setObjectName(QStringLiteral("StatusBar1Panel"));
   StatusBar1Panel->setMinimumWidth(100);
+  StatusBar1Panel->setAccessibleName(QStringLiteral("状态"));
   StatusBar1->addWidget(StatusBar1Panel, 1);
   ProgressBar1 = new QProgressBar(StatusBar1);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setRange(0, 1000);
   ProgressBar1->setTextVisible(false);
+  ProgressBar1->setAccessibleName(QStringLiteral("查询进度"));
   ProgressBar1->setFixedSize(160, 13);
   StatusBar1->addPermanentWidget(ProgressBar1);
   ProgressBar1->hide();
@@ -137,6 +207,7 @@ void TForm1::CreateBottomRow() {
       new QLineEdit(QString::fromLatin1(lanterwick::kVersionText), this);
   Edit_SoftVer->setObjectName(QStringLiteral("Edit_SoftVer"));
   Edit_SoftVer->setGeometry(8, 454, 121, 27);
+  Edit_SoftVer->setAccessibleName(QStringLiteral("版本"));
   Edit_SoftVer->hide();
 
   Button2 = MakeButton(this, "Button2", QStringLiteral("软件更新"),
@@ -155,6 +226,7 @@ void TForm1::CreatePages() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setGeometry(0, 0, 775, 452);
+  PageControl1->setAccessibleName(QStringLiteral("页面"));
 
   // First page: input, tools row, result.
   TabSheet1 = new QWidget(PageControl1);
@@ -163,10 +235,10 @@ void TForm1::CreatePages() {
   CreateInputGroup();
   CreateResultGroup();
   CreateToolsRow();
-  auto* sheetDock = new DockLayout(TabSheet1, {});
-  sheetDock->AddDocked(GroupBox2, Align::Top, 177);
-  sheetDock->AddDocked(Panel1, Align::Client);
-  sheetDock->AddDocked(Panel2, Align::Top, 41);
+  sheetDock_ = new DockLayout(TabSheet1, {});
+  sheetDock_->AddDocked(GroupBox2, Align::Top, 177);
+  sheetDock_->AddDocked(Panel1, Align::Client);
+  sheetDock_->AddDocked(Panel2, Align::Top, 41);
 
   CreateAboutPage();
   PageControl1->setCurrentIndex(0);
@@ -176,19 +248,27 @@ void TForm1::CreateInputGroup() {
   GroupBox2 =
       new QGroupBox(QStringLiteral("目前暂时文本框只能是汉字"), TabSheet1);
   GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-  auto* inputDock = new DockLayout(GroupBox2, {2, 21, 2, 2});
+  GroupBox2->setAccessibleName(GroupBox2->title());
+  inputDock_ = new DockLayout(GroupBox2, {2, 21, 2, 2});
   Button_Search = MakeButton(GroupBox2, "Button_Search", QStringLiteral("查询"),
                              {674, 34, 75, 25});
   connect(Button_Search, &QPushButton::clicked, this,
           &TForm1::Button_SearchClick);
+  Button_Search->setToolTip(
+      QStringLiteral("为输入框中的文字注音（Ctrl+Enter）"));
+  Button_Search->setAccessibleDescription(Button_Search->toolTip());
+  CreateModeControls();
   Memo1 = new PasteEdit(GroupBox2);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setTabChangesFocus(true);
+  Memo1->setAccessibleName(QStringLiteral("输入"));
+  Memo1->setAccessibleDescription(
+      QStringLiteral("要注音的汉字；Ctrl+Enter 查询"));
   SetMemoText(Memo1, QStringLiteral("钓鱼岛是中国的领土和主权\n神圣不可侵犯"));
-  inputDock->AddDocked(Memo1, Align::Left, 647);
+  inputDock_->AddDocked(Memo1, Align::Left, 647);
 }
 
 void TForm1::CreateToolsRow() {
@@ -205,6 +285,68 @@ void TForm1::CreateToolsRow() {
   connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
 }
 
+void TForm1::CreateModeControls() {
+  // In the free space under "查询": which readings a group shows.
+  ComboBox_Mode = new QComboBox(GroupBox2);
+  ComboBox_Mode->setObjectName(QStringLiteral("ComboBox_Mode"));
+  ComboBox_Mode->setGeometry(656, 72, 106, 24);
+  ComboBox_Mode->addItem(QStringLiteral("全部读音"),
+                         static_cast<int>(lanterwick::ReadingMode::kAll));
+  ComboBox_Mode->addItem(QStringLiteral("语境读音在前"),
+                         static_cast<int>(lanterwick::ReadingMode::kRanked));
+  ComboBox_Mode->addItem(QStringLiteral("只取语境读音"),
+                         static_cast<int>(lanterwick::ReadingMode::kBest));
+  ComboBox_Mode->setToolTip(
+      QStringLiteral("全部读音：多音字列出所有读音，由你逐个确定\n"
+                     "语境读音在前：按上下文选出的读音排在最前\n"
+                     "只取语境读音：每个字只写按上下文选出的读音\n"
+                     "下次查询时生效"));
+  ComboBox_Mode->setAccessibleName(QStringLiteral("读音方式"));
+  ComboBox_Mode->setAccessibleDescription(ComboBox_Mode->toolTip());
+  CheckBox_ToneChange = new QCheckBox(QStringLiteral("一、不变调"), GroupBox2);
+  CheckBox_ToneChange->setObjectName(QStringLiteral("CheckBox_ToneChange"));
+  CheckBox_ToneChange->setGeometry(658, 102, 104, 20);
+  CheckBox_ToneChange->setToolTip(
+      QStringLiteral("按上下文取读音时，“一”“不”写变调（一个 yí gè，不是 "
+                     "bú shì）；不选则写本调"));
+  CheckBox_ToneChange->setAccessibleName(QStringLiteral("一、不变调"));
+  CheckBox_ToneChange->setAccessibleDescription(CheckBox_ToneChange->toolTip());
+}
+
+void TForm1::LoadReadingSettings() {
+  // Remembered between runs of the program.
+  const QSettings settings;
+  const int mode = ComboBox_Mode->findData(
+      settings.value(kModeKey, static_cast<int>(lanterwick::ReadingMode::kAll))
+          .toInt());
+  ComboBox_Mode->setCurrentIndex(std::max(mode, 0));
+  CheckBox_ToneChange->setChecked(
+      settings.value(kToneChangeKey, false).toBool());
+  ApplyReadingSettings();
+  connect(ComboBox_Mode, &QComboBox::currentIndexChanged, this,
+          &TForm1::ReadingSettingsChanged);
+  connect(CheckBox_ToneChange, &QCheckBox::toggled, this,
+          &TForm1::ReadingSettingsChanged);
+}
+
+void TForm1::ReadingSettingsChanged() {
+  QSettings settings;
+  settings.setValue(kModeKey, ComboBox_Mode->currentData().toInt());
+  settings.setValue(kToneChangeKey, CheckBox_ToneChange->isChecked());
+  ApplyReadingSettings();
+}
+
+void TForm1::ApplyReadingSettings() {
+  lanterwick::RenderOptions options = run_->Options();
+  options.mode = static_cast<lanterwick::ReadingMode>(
+      ComboBox_Mode->currentData().toInt());
+  options.toneChange = CheckBox_ToneChange->isChecked();
+  run_->SetOptions(options);
+  // The tone change is a choice by context; all readings are citation ones.
+  CheckBox_ToneChange->setEnabled(options.mode !=
+                                  lanterwick::ReadingMode::kAll);
+}
+
 void TForm1::CreateResultGroup() {
   Panel1 = new QWidget(TabSheet1);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -214,8 +356,12 @@ void TForm1::CreateResultGroup() {
                         QStringLiteral("左侧选中要替换字符双击即可修正"),
                     Panel1);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  // The caption's run of spaces is layout, not words.
+  GroupBox1->setAccessibleName(QStringLiteral("结果"));
+  GroupBox1->setAccessibleDescription(
+      QStringLiteral("左侧选中要替换字符双击即可修正"));
   panelDock->AddDocked(GroupBox1, Align::Client);
-  auto* resultDock = new DockLayout(GroupBox1, {2, 21, 2, 2});
+  resultDock_ = new DockLayout(GroupBox1, {2, 21, 2, 2});
   Memo_Info = new PasteEdit(GroupBox1);
   Memo_Info->setObjectName(QStringLiteral("Memo_Info"));
   Memo_Info->setFont(WindowFont(15));
@@ -223,7 +369,10 @@ void TForm1::CreateResultGroup() {
   Memo_Info->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo_Info->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo_Info->setTabChangesFocus(true);
-  resultDock->AddDocked(Memo_Info, Align::Left, 646);
+  Memo_Info->setAccessibleName(QStringLiteral("结果"));
+  Memo_Info->setAccessibleDescription(QStringLiteral(
+      "每行文字之上是它的读音；选中要替换的字母，再在右侧双击声调元音"));
+  resultDock_->AddDocked(Memo_Info, Align::Left, 646);
   ListBox1 = new QListWidget(GroupBox1);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -233,7 +382,26 @@ void TForm1::CreateResultGroup() {
     ListBox1->addItem(QString(QChar(vowel)));
   connect(ListBox1, &QListWidget::itemDoubleClicked, this,
           &TForm1::ListBox1DblClick);
-  resultDock->AddDocked(ListBox1, Align::Client);
+  ListBox1->installEventFilter(
+      new PaletteKeys(ListBox1, [this] { ListBox1DblClick(); }));
+  // The same as a menu command, which assistive technology offers as an
+  // action of its own (the context-menu key opens it).
+  auto* write = new QAction(QStringLiteral("写入结果"), ListBox1);
+  write->setObjectName(QStringLiteral("Action_WriteVowel"));
+  write->setShortcut(Qt::Key_Return);
+  write->setShortcutContext(Qt::WidgetShortcut);
+  connect(write, &QAction::triggered, this, [this] {
+    if (QListWidgetItem* item = ListBox1->currentItem()) {
+      item->setSelected(true);
+      ListBox1DblClick();
+    }
+  });
+  ListBox1->addAction(write);
+  ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  ListBox1->setAccessibleName(QStringLiteral("声调元音"));
+  ListBox1->setAccessibleDescription(
+      QStringLiteral("双击、Enter 或空格把所选元音写到结果中选中的位置"));
+  resultDock_->AddDocked(ListBox1, Align::Client);
 }
 
 void TForm1::CreateAboutPage() {
@@ -241,10 +409,24 @@ void TForm1::CreateAboutPage() {
   TabSheet2 = new QWidget(PageControl1);
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
   PageControl1->addTab(TabSheet2, QStringLiteral("关于"));
-  Label1 = new QLabel(QUrl(SoftUpdateURL).host(), TabSheet2);
+  const QUrl site(SoftUpdateURL);
+  Label1 = new QLabel(QStringLiteral("<a href=\"%1://%2/\">%2</a>")
+                          .arg(site.scheme(), site.host()),
+                      TabSheet2);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setGeometry(296, 176, 142, 19);
   Label1->setWordWrap(true);
+  Label1->setTextFormat(Qt::RichText);
+  Label1->setTextInteractionFlags(Qt::TextBrowserInteraction);
+  Label1->setAccessibleName(QStringLiteral("网站"));
+  connect(Label1, &QLabel::linkActivated, this,
+          [this](const QString& link) { OpenUrl(QUrl(link)); });
+  Label_About = new QLabel(TabSheet2);
+  Label_About->setObjectName(QStringLiteral("Label_About"));
+  Label_About->setGeometry(120, 210, 530, 160);
+  Label_About->setWordWrap(true);
+  Label_About->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Label_About->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
 void TForm1::ApplyWindowFont() {
@@ -259,14 +441,31 @@ void TForm1::ApplyWindowFont() {
       control->setFont(font());
   }
   PageControl1->tabBar()->setFont(font());
+  // Tone marks at the window's size are two or three pixels tall.
+  QFont vowels = WindowFont(18);
+  vowels.setFamilies(
+      QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Segoe UI")} +
+      vowels.families());
+  ListBox1->setFont(vowels);
 }
 
 void TForm1::SetFocusOrder() {
   // Focus order of the layout: the window's own controls, then each
   // container's children in place of the container.
-  QWidget* order[] = {Button1,       Edit_SoftVer, Button2,   PageControl1,
-                      Button_Search, Memo1,        Memo_Info, ListBox1,
-                      Button3,       Button5,      Button6,   Button4};
+  QWidget* order[] = {Button1,
+                      Edit_SoftVer,
+                      Button2,
+                      PageControl1,
+                      Button_Search,
+                      ComboBox_Mode,
+                      CheckBox_ToneChange,
+                      Memo1,
+                      Memo_Info,
+                      ListBox1,
+                      Button3,
+                      Button5,
+                      Button6,
+                      Button4};
   for (std::size_t i = 1; i < std::size(order); ++i)
     setTabOrder(order[i - 1], order[i]);
 }
@@ -302,12 +501,58 @@ void TForm1::CreateRun() {
   connect(cleanUp_, &ResultCleanUp::Finished, this, &TForm1::CleanUpFinished);
 }
 
-void TForm1::CentreOnScreen() {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = geometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+void TForm1::CreateKeys() {
+  // Ctrl+Enter in the input box runs "查询".
+  for (const QKeyCombination keys :
+       {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+    auto* search = new QShortcut(QKeySequence(keys), Memo1);
+    search->setContext(Qt::WidgetShortcut);
+    connect(search, &QShortcut::activated, this, &TForm1::Button_SearchClick);
   }
+}
+
+void TForm1::FitToScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  // Before the window is shown its frame is not known; leave room for a
+  // usual one so that the title bar stays on the screen.
+  const QSize frame(16, 40);
+  const QSize fit = kFormSize.boundedTo(room.size() - frame);
+  setMinimumSize(fit.boundedTo(kFormSize));
+  resize(fit);
+  QRect placed(QPoint(), fit + frame);
+  placed.moveCenter(room.center());
+  move(std::max(placed.left(), room.left()),
+       std::max(placed.top(), room.top()));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOut();
+}
+
+void TForm1::LayOut() {
+  // At the specified size every control is where the layout puts it. Made
+  // larger, the pages take the room and the bottom row keeps its place
+  // against the bottom right corner; the input box takes a third of the
+  // extra height, the result box the rest, and both the extra width.
+  const int dw = width() - kFormSize.width();
+  const int dh = height() - kFormSize.height();
+  StatusBar1->setGeometry(0, height() - 19, width(), 19);
+  Button1->move(692 + dw, 458 + dh);
+  Button2->move(602 + dw, 458 + dh);
+  Button4->move(512 + dw, 458 + dh);
+  Edit_SoftVer->move(8, 454 + dh);
+  PageControl1->setGeometry(0, 0, width(), std::max(120, 452 + dh));
+  const int inputGrow = dh >= 0 ? dh / 3 : dh / 2;
+  sheetDock_->SetExtent(GroupBox2, std::max(80, 177 + inputGrow));
+  inputDock_->SetExtent(Memo1, std::max(160, 647 + dw));
+  resultDock_->SetExtent(Memo_Info, std::max(160, 646 + dw));
+  const int right = std::max(160, 647 + dw) - 647;
+  Button_Search->move(674 + right, 34);
+  ComboBox_Mode->move(656 + right, 72);
+  CheckBox_ToneChange->move(658 + right, 102);
 }
 
 void TForm1::FormCreate() {
@@ -319,6 +564,14 @@ void TForm1::FormCreate() {
   StatusBar1Panel->setText(QStringLiteral("当前数据库版本:") +
                            Edit_SoftVer->text() + QLatin1Char('.') +
                            QString::number(DBList->Count()));
+  Label_About->setText(
+      QStringLiteral("%1 %2\n汉字注音工具 · 许可证 %3\n\n"
+                     "读音数据：Unicode Unihan 数据库（Unicode 使用条款）\n"
+                     "词语读音：phrase-pinyin-data（MIT）\n"
+                     "分词词频：jieba dict.txt（MIT）\n"
+                     "多音字例句：CPP polyphone sentences（Apache-2.0）")
+          .arg(SoftName, Edit_SoftVer->text(),
+               QStringLiteral(LANTERWICK_LICENSE)));
 }
 
 void TForm1::FormDestroy() {
@@ -352,7 +605,10 @@ void TForm1::AppendResult(const MemoPiece& piece) {
   // the tools during a run leave the rest of the run's output intact.
   QTextCursor end(Memo_Info->document());
   end.movePosition(QTextCursor::End);
+  const int at = end.position();
   InsertMemoPiece(end, piece);
+  if (!piece.marks.isEmpty())
+    features_->Highlighter()->MarkGroups(MarkPositions(piece, at));
 }
 
 void TForm1::EndRun() {
@@ -375,6 +631,10 @@ void TForm1::Button5Click() {
 void TForm1::ListBox1DblClick() {
   const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
   if (selected.isEmpty()) return;
+  // Not into a clean-up under way, which would write over it; after a
+  // paste, which it must not land inside.
+  if (cleanUp_->IsBusy()) return;
+  Memo_Info->FinishPaste();
   QTextCursor cursor = Memo_Info->textCursor();
   cursor.insertText(selected.front()->text());
   Memo_Info->setTextCursor(cursor);
@@ -382,9 +642,15 @@ void TForm1::ListBox1DblClick() {
 
 void TForm1::OpenLink(const QString& base) {
   const QString address = base + SoftID + Edit_SoftVer->text();
-  // No percent-encoding of our own: the text goes into the URL as it is,
-  // and whatever fails to open is not reported.
-  QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+  // No percent-encoding of our own: the text goes into the URL as it is.
+  OpenUrl(QUrl(address, QUrl::TolerantMode));
+}
+
+void TForm1::OpenUrl(const QUrl& url) {
+  // No error box; a passing word in the status bar, which then shows its
+  // own line again.
+  if (!QDesktopServices::openUrl(url))
+    StatusBar1->showMessage(kNoBrowserMessage, kNoBrowserMessageMs);
 }
 
 void TForm1::Button2Click() { OpenLink(SoftUpdateURL); }

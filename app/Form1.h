@@ -9,13 +9,18 @@
 
 #include "AnnotationRun.h"
 
+class QCheckBox;
 class QCloseEvent;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class DockLayout;
 class PasteEdit;
+class QUrl;
 class ResultCleanUp;
+class WindowFeatures;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -29,6 +34,10 @@ class DBList;
 // into the captions); empty until the window has been created.
 extern QString SoftID;
 extern QString SoftName;
+
+// Shown for a while in the status bar when a link cannot be opened.
+inline const QString kNoBrowserMessage =
+    QStringLiteral("未能打开网页：没有可用的浏览器");
 
 // Site roots of the two web links; SoftID and the version text follow.
 inline const QString SoftUpdateURL =
@@ -68,6 +77,7 @@ class TForm1 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // Construction, in this order.
@@ -76,6 +86,7 @@ class TForm1 : public QWidget {
   void CreateBottomRow();
   void CreatePages();
   void CreateInputGroup();
+  void CreateModeControls();
   void CreateResultGroup();
   void CreateToolsRow();
   void CreateAboutPage();
@@ -84,13 +95,20 @@ class TForm1 : public QWidget {
   void SetFocusOrder();
   void FormCreate();
   void CreateRun();
-  void CentreOnScreen();
+  void LoadReadingSettings();
+  void CreateKeys();
+  void FitToScreen();
+  void LayOut();
 
   void FormDestroy();
+
+  void ReadingSettingsChanged();
+  void ApplyReadingSettings();
 
   void AppendResult(const MemoPiece& piece);
   void EndRun();
   void OpenLink(const QString& base);
+  void OpenUrl(const QUrl& url);
 
   QStatusBar* StatusBar1 = nullptr;
   QLabel* StatusBar1Panel = nullptr;
@@ -102,6 +120,8 @@ class TForm1 : public QWidget {
   QWidget* TabSheet1 = nullptr;
   QGroupBox* GroupBox2 = nullptr;
   QPushButton* Button_Search = nullptr;
+  QComboBox* ComboBox_Mode = nullptr;  // all readings, ranked, best only
+  QCheckBox* CheckBox_ToneChange = nullptr;
   PasteEdit* Memo1 = nullptr;
   QWidget* Panel1 = nullptr;
   QGroupBox* GroupBox1 = nullptr;
@@ -113,11 +133,16 @@ class TForm1 : public QWidget {
   QPushButton* Button6 = nullptr;
   QWidget* TabSheet2 = nullptr;
   QLabel* Label1 = nullptr;
+  QLabel* Label_About = nullptr;  // version, licence, data sources
   QPushButton* Button4 = nullptr;
 
   const lanterwick::DBList* DBList = nullptr;
 
+  DockLayout* sheetDock_ = nullptr;
+  DockLayout* inputDock_ = nullptr;
+  DockLayout* resultDock_ = nullptr;
   AnnotationRun* run_ = nullptr;
   ResultCleanUp* cleanUp_ = nullptr;
+  WindowFeatures* features_ = nullptr;
   QTimer progressDelay_;  // shows the progress bar once a run lasts
 };

@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "LineSlice.h"
+#include "PasteEdit.h"
 #include "TextBridge.h"
 #include "annotation/ResultGroups.h"
 
@@ -72,26 +74,21 @@ void ReadingPicker::ShowMenu(int at, const QPoint& globalPos) {
 
   QList<QAction*> top;
   const QTextBlock block = memo_->document()->findBlock(at);
-  if (at >= 0 && block.isValid()) {
-    const QString text = block.text();
-    const std::u16string_view units = Utf16View(text);
-    const auto group = lanterwick::GroupAt(
-        units, static_cast<std::size_t>(at - block.position()));
+  if (at >= 0 && block.isValid() && !Busy()) {
+    const LineSlice slice(block);
+    const std::u16string_view units = Utf16View(slice.Text());
+    const int index = slice.Begin() + at - block.position();
+    auto group = lanterwick::GroupAt(units, static_cast<std::size_t>(index));
     // A caret just after a group's ")" still belongs to it.
-    const auto found =
-        group
-            ? group
-            : (at > block.position()
-                   ? lanterwick::GroupAt(units, static_cast<std::size_t>(
-                                                    at - block.position() - 1))
-                   : std::nullopt);
-    if (found && lanterwick::HoldsSeveralReadings(units, *found)) {
-      const int open = block.position() + static_cast<int>(found->open);
+    if (!group && index > 0)
+      group = lanterwick::GroupAt(units, static_cast<std::size_t>(index - 1));
+    if (group && lanterwick::HoldsSeveralReadings(units, *group)) {
+      const int open = slice.Position(static_cast<int>(group->open));
       const QString contents =
-          text.mid(static_cast<qsizetype>(found->ContentBegin()),
-                   static_cast<qsizetype>(found->ContentSize()));
+          slice.Text().mid(static_cast<qsizetype>(group->ContentBegin()),
+                           static_cast<qsizetype>(group->ContentSize()));
       for (std::u16string_view reading :
-           lanterwick::GroupReadings(units, *found)) {
+           lanterwick::GroupReadings(units, *group)) {
         const QString value = QString::fromUtf16(
             reading.data(), static_cast<qsizetype>(reading.size()));
         auto* action = new QAction(value, menu);
@@ -112,21 +109,32 @@ void ReadingPicker::ShowMenu(int at, const QPoint& globalPos) {
   menu->popup(globalPos);
 }
 
+bool ReadingPicker::Busy() const {
+  // A paste going in over several turns, or a clean-up (which holds the
+  // box read-only), owns the text until it is done.
+  if (memo_->isReadOnly()) return true;
+  const auto* edit = qobject_cast<const PasteEdit*>(memo_);
+  return edit && edit->IsPasting();
+}
+
 bool ReadingPicker::Choose(int open, const QString& contents,
                            const QString& reading) {
+  if (Busy()) return false;
   QTextDocument* doc = memo_->document();
   const QTextBlock block = doc->findBlock(open);
   if (!block.isValid()) return false;
-  const QString text = block.text();
-  const auto group = lanterwick::GroupAt(
-      Utf16View(text), static_cast<std::size_t>(open - block.position()));
-  if (!group || static_cast<int>(group->open) != open - block.position() ||
-      text.mid(static_cast<qsizetype>(group->ContentBegin()),
-               static_cast<qsizetype>(group->ContentSize())) != contents)
+  const LineSlice slice(block);
+  const int index = slice.Begin() + open - block.position();
+  const auto group = lanterwick::GroupAt(Utf16View(slice.Text()),
+                                         static_cast<std::size_t>(index));
+  if (!group || static_cast<int>(group->open) != index ||
+      slice.Text().mid(static_cast<qsizetype>(group->ContentBegin()),
+                       static_cast<qsizetype>(group->ContentSize())) !=
+          contents)
     return false;
   QTextCursor cursor(doc);
-  cursor.setPosition(open + 1);
-  cursor.setPosition(open + 1 + static_cast<int>(group->ContentSize()),
+  cursor.setPosition(slice.Position(index) + 1);
+  cursor.setPosition(slice.Position(static_cast<int>(group->close)),
                      QTextCursor::KeepAnchor);
   cursor.insertText(reading);  // one edit: one undo step
   // The caret after the group, so that F3 goes on from here.

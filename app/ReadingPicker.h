@@ -33,6 +33,7 @@ class ReadingPicker : public QObject {
 
  private:
   int UnitAtPoint(const QPoint& viewportPos) const;
+  bool Busy() const;
 
   QPlainTextEdit* memo_;
   QList<QAction*> extraActions_;

@@ -81,6 +81,32 @@ QTextBlockFormat ContinuedFormat() {
 
 }  // namespace
 
+void MemoCutter::Append(QStringView text, MemoPiece& piece,
+                        const std::vector<qsizetype>& marks) {
+  // Escapes lengthen the text: each mark moves by those before it.
+  const qsizetype base = piece.text.size();
+  qsizetype escapes = 0;
+  qsizetype scanned = 0;
+  for (const qsizetype mark : marks) {
+    for (; scanned < mark && scanned < text.size(); ++scanned)
+      escapes += NeedsEscape(text[scanned].unicode());
+    piece.marks.append(base + mark + escapes);
+  }
+  Append(text, piece);
+}
+
+std::vector<int> MarkPositions(const MemoPiece& piece, int at) {
+  std::vector<int> positions;
+  positions.reserve(static_cast<std::size_t>(piece.marks.size()));
+  qsizetype cuts = 0;
+  for (const qsizetype mark : piece.marks) {
+    while (cuts < piece.continued.size() && piece.continued[cuts] <= mark)
+      ++cuts;
+    positions.push_back(static_cast<int>(at + mark + cuts));
+  }
+  return positions;
+}
+
 void MemoCutter::Append(QStringView text, MemoPiece& piece) {
   const qsizetype n = text.size();
   qsizetype at = 0;

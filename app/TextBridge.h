@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 #include <string_view>
+#include <vector>
 
 class QPlainTextEdit;
 class QTextBlock;
@@ -40,7 +41,14 @@ inline constexpr qsizetype kBlockUnits = 4096;
 struct MemoPiece {
   QString text;
   QList<qsizetype> continued;  // offsets into `text`, ascending
+  // Offsets into `text` of groups the window marks for a look (chosen by
+  // the default alone), ascending.
+  QList<qsizetype> marks;
 };
+
+// The document positions of `piece`'s marks once it is inserted at `at`:
+// every cut before a mark adds the block break the document holds there.
+std::vector<int> MarkPositions(const MemoPiece& piece, int at);
 
 // Turns text into MemoPieces, one piece of a longer text after the other,
 // counting the length of the line in progress across pieces.
@@ -51,6 +59,10 @@ class MemoCutter {
   // Appends `text` to `piece`. A CR at the end of `text` must not be
   // followed by an LF at the start of the next call.
   void Append(QStringView text, MemoPiece& piece);
+  // The same, with `marks` (offsets into `text`, ascending) carried over
+  // to the piece's own offsets.
+  void Append(QStringView text, MemoPiece& piece,
+              const std::vector<qsizetype>& marks);
 
  private:
   qsizetype line_;

@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "LineSlice.h"
 #include "TextBridge.h"
 
 using lanterwick::ResultGroup;
@@ -48,21 +49,33 @@ void UnsettledHighlighter::highlightBlock(const QString& text) {
     return;
   }
   setCurrentBlockState(kColoured);
-  if (text.isEmpty()) return;
-  const std::u16string_view units = Utf16View(text);
-  for (const ResultGroup& group : lanterwick::FindGroups(units)) {
-    if (IsUnsettled(block, text, group))
-      setFormat(static_cast<int>(group.open), static_cast<int>(group.Size()),
-                format_);
+  if (text.isEmpty() && !ContinuesLine(block)) return;
+  const LineSlice slice(block);
+  for (const ResultGroup& group :
+       lanterwick::FindGroups(Utf16View(slice.Text()))) {
+    const int open = static_cast<int>(group.open);
+    const int close = static_cast<int>(group.close);
+    if (close < slice.Begin() || open >= slice.End()) continue;
+    if (!IsUnsettled(slice, group)) continue;
+    const int from = std::max(open, slice.Begin());
+    const int to = std::min(close + 1, slice.End());
+    setFormat(from - slice.Begin(), to - from, format_);
+    // A group across a cut is coloured in both blocks: after an edit, the
+    // neighbour's part is coloured again too.
+    if (!refreshing_ && (open < slice.Begin() || close >= slice.End())) {
+      SetBlockNotColoured(open < slice.Begin() ? block.previous()
+                                               : block.next());
+      refresh_.start();
+    }
   }
 }
 
-bool UnsettledHighlighter::IsUnsettled(const QTextBlock& block,
-                                       const QString& text,
+bool UnsettledHighlighter::IsUnsettled(const LineSlice& slice,
                                        const ResultGroup& group) const {
-  if (lanterwick::HoldsSeveralReadings(Utf16View(text), group)) return true;
+  if (lanterwick::HoldsSeveralReadings(Utf16View(slice.Text()), group))
+    return true;
   if (marked_.empty()) return false;
-  const int at = block.position() + static_cast<int>(group.open);
+  const int at = slice.Position(static_cast<int>(group.open));
   return std::binary_search(marked_.begin(), marked_.end(), at);
 }
 
@@ -121,9 +134,11 @@ void UnsettledHighlighter::ColourVisibleBlocks() {
   QTextBlock block = memo_->document()->findBlockByNumber(
       std::max(0, firstVisible_ - kMarginBlocks));
   const int last = firstVisible_ + visibleBlocks_ + kMarginBlocks;
+  refreshing_ = true;
   for (; block.isValid() && block.blockNumber() <= last; block = block.next()) {
     if (block.userState() != kColoured) rehighlightBlock(block);
   }
+  refreshing_ = false;
 }
 
 std::optional<std::pair<int, int>> UnsettledHighlighter::Find(
@@ -135,23 +150,24 @@ std::optional<std::pair<int, int>> UnsettledHighlighter::Find(
   // The start block is searched twice: from `from` first, and, after the
   // wrap, on the other side of it.
   for (int pass = 0; pass <= doc->blockCount(); ++pass) {
-    const QString text = block.text();
-    const std::u16string_view units = Utf16View(text);
-    const int base = block.position();
-    std::optional<ResultGroup> found;
-    for (const ResultGroup& group : lanterwick::FindGroups(units)) {
-      const int at = base + static_cast<int>(group.open);
+    const LineSlice slice(block);
+    std::optional<std::pair<int, int>> found;
+    for (const ResultGroup& group :
+         lanterwick::FindGroups(Utf16View(slice.Text()))) {
+      const int open = static_cast<int>(group.open);
+      // Each group is found in the block where it opens.
+      if (open < slice.Begin() || open >= slice.End()) continue;
+      const int at = slice.Position(open);
       const bool inRange =
           pass == 0 ? (backward ? at < from : at >= from) : true;
-      if (!inRange || !IsUnsettled(block, text, group)) continue;
+      if (!inRange || !IsUnsettled(slice, group)) continue;
       if (pass == doc->blockCount() && (backward ? at < from : at >= from))
         continue;  // seen in the first pass
-      found = group;
+      found =
+          std::pair{at, slice.Position(static_cast<int>(group.close)) + 1 - at};
       if (!backward) break;
     }
-    if (found)
-      return std::pair{base + static_cast<int>(found->open),
-                       static_cast<int>(found->Size())};
+    if (found) return found;
     block = backward ? block.previous() : block.next();
     if (!block.isValid())
       block = backward ? doc->lastBlock() : doc->firstBlock();

@@ -14,6 +14,7 @@
 #include "annotation/Render.h"
 #include "annotation/ResultGroups.h"
 
+class LineSlice;
 class QPlainTextEdit;
 
 class UnsettledHighlighter : public QSyntaxHighlighter {
@@ -32,8 +33,8 @@ class UnsettledHighlighter : public QSyntaxHighlighter {
                           const std::vector<lanterwick::GroupSpan>& spans);
   const std::vector<int>& MarkedGroups() const { return marked_; }
 
-  // Whether the group at `group` of `block` asks for a look.
-  bool IsUnsettled(const QTextBlock& block, const QString& text,
+  // Whether `group` of `slice` asks for a look.
+  bool IsUnsettled(const LineSlice& slice,
                    const lanterwick::ResultGroup& group) const;
 
   // The next unsettled group after document position `from`, or the last
@@ -62,6 +63,7 @@ class UnsettledHighlighter : public QSyntaxHighlighter {
   QTextCharFormat format_;
   std::vector<int> marked_;
   int firstVisible_ = 0;
-  int visibleBlocks_ = 64;  // an upper bound, refreshed on view changes
+  int visibleBlocks_ = 64;   // an upper bound, refreshed on view changes
+  bool refreshing_ = false;  // colouring blocks that came into view
   QTimer refresh_;
 };

@@ -5,8 +5,10 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <QThreadPool>
 #include <QWidget>
 #include <string>
 
@@ -74,11 +76,27 @@ void WindowFeatures::GoToUnsettled(bool backward) {
 }
 
 void WindowFeatures::CopyAsRuby() {
-  const QString text = MemoText(result_);
-  const std::u16string html = lanterwick::RubyHtml(Utf16View(text));
-  auto* data = new QMimeData;
-  data->setHtml(QStringLiteral("<meta charset=\"utf-8\">") +
-                QString::fromStdU16String(html));
-  data->setText(text);
-  QGuiApplication::clipboard()->setMimeData(data);
+  // The text is taken now; the HTML of a large result takes a while and is
+  // built off the window's thread.
+  QString text = MemoText(result_);
+  const int generation = ++copyGeneration_;
+  QPointer<WindowFeatures> self(this);
+  QThreadPool::globalInstance()->start(
+      [self, generation, text = std::move(text)] {
+        QString html =
+            QStringLiteral("<meta charset=\"utf-8\">") +
+            QString::fromStdU16String(lanterwick::RubyHtml(Utf16View(text)));
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, generation, text, html = std::move(html)] {
+              // A later copy supersedes this one.
+              if (!self || generation != self->copyGeneration_) return;
+              auto* data = new QMimeData;
+              data->setHtml(html);
+              data->setText(text);
+              QGuiApplication::clipboard()->setMimeData(data);
+              emit self->RubyCopied();
+            },
+            Qt::QueuedConnection);
+      });
 }

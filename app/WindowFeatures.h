@@ -28,8 +28,12 @@ class WindowFeatures : public QObject {
 
   // Selects the next (previous) group left to settle.
   void GoToUnsettled(bool backward);
-  // Puts the result on the clipboard as ruby HTML and as plain text.
+  // Puts the result on the clipboard as ruby HTML and as plain text;
+  // RubyCopied() tells when it is there.
   void CopyAsRuby();
+
+ signals:
+  void RubyCopied();
 
  private:
   QAction* AddAction(const char* name, const QString& text,
@@ -41,4 +45,5 @@ class WindowFeatures : public QObject {
   UnsettledHighlighter* highlighter_;
   FileCommands* files_;
   ReadingPicker* picker_ = nullptr;
+  int copyGeneration_ = 0;
 };

@@ -7,12 +7,16 @@
 #include "AppIcon.h"
 #include "Form1.h"
 #include "Style.h"
+#include "Translations.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lanterwick"));
+  // Where the window's settings are kept.
+  QApplication::setOrganizationName(QStringLiteral("Ombrelin"));
   QApplication::setDesktopFileName(QStringLiteral("lanterwick"));
   QApplication::setWindowIcon(AppIcon());
+  InstallQtTranslations(app, TranslationLocale());
   ApplyStyle(app, QStringLiteral("Luna"));
 
   try {

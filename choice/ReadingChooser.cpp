@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace lanterwick {
@@ -27,17 +28,37 @@ std::uint64_t WordHashStep(std::uint64_t h, char32_t unit) {
 }
 constexpr std::uint64_t kWordHashStart = 0xCBF29CE484222325ull;
 
-// Entry + 1 of the word whose hash is h, 0 when there is none. Words are
-// known by their 64-bit hash alone.
-std::uint32_t FindWord(std::uint64_t h) {
-  constexpr std::uint64_t mask = (1u << kWordSlotBits) - 1;
-  for (std::uint64_t j = h & mask;; j = (j + 1) & mask) {
-    const std::uint64_t slot = kWordSlots[j];
-    if (slot == 0) return 0;
-    if (((slot ^ h) >> kWordSlotBits) == 0) {
-      return static_cast<std::uint32_t>(slot & mask);
+// Both hash tables: one 64-bit slot per key, the key's bits from kSlotLow
+// up, its probe distance + 1 below them (0: an empty slot), its entry + 1
+// at the bottom. The slot number and the distance give the key's home, so
+// the key's low bits need no room. Keys are placed so that distances never
+// fall along a run: a resident nearer home than the probe, or an empty
+// slot, means the key is absent, which ends most failed lookups at the
+// first or second slot instead of at the end of the run.
+template <unsigned kBits>
+std::uint32_t FindSlot(const std::uint64_t* slots, std::uint64_t key) {
+  static_assert(kSlotLow == 32);
+  constexpr std::uint64_t mask = (1u << kBits) - 1;
+  constexpr unsigned kDistShift = kSlotLow - kDistBits;
+  constexpr std::uint64_t kEntry = (1ull << kDistShift) - 1;
+  constexpr std::uint64_t kStep = 1ull << kDistShift;
+  // The slot as it would read, less its entry, were the key here.
+  std::uint64_t want = key >> kSlotLow << kSlotLow | kStep;
+  for (std::uint64_t j = key & mask;; j = (j + 1) & mask, want += kStep) {
+    const std::uint64_t slot = slots[j];
+    if ((slot & ~kEntry) == want) {
+      return static_cast<std::uint32_t>(slot & kEntry);
     }
+    // Distance + 1 and entry in the low half: below the wanted distance + 1.
+    if (static_cast<std::uint32_t>(slot) < static_cast<std::uint32_t>(want))
+      return 0;
   }
+}
+
+// Entry + 1 of the word whose hash is h, 0 when there is none. Words are
+// known by their hash alone.
+std::uint32_t FindWord(std::uint64_t h) {
+  return FindSlot<kWordSlotBits>(kWordSlots, h);
 }
 
 // Feature keys as the generator computes them: one multiply per token, then
@@ -60,21 +81,17 @@ class FeatureHash {
 
 // Weights of one feature, one per reading, or an empty span.
 std::span<const std::int16_t> Weights(std::uint64_t key) {
-  constexpr std::uint32_t mask = (1u << kFeatureSlotBits) - 1;
-  const std::uint64_t print = key >> 32;
-  for (auto j = static_cast<std::uint32_t>(key) & mask;; j = (j + 1) & mask) {
-    const std::uint64_t slot = kFeatureSlots[j];
-    if (slot == 0) return {};
-    if (slot >> 32 == print) {
-      const auto e = static_cast<std::uint32_t>(slot);
-      return {kWeights + kFeatureStart[e - 1], kWeights + kFeatureStart[e]};
-    }
-  }
+  const std::uint32_t e = FindSlot<kFeatureSlotBits>(kFeatureSlots, key);
+  if (e == 0) return {};
+  return {kWeights + kFeatureStart[e - 1], kWeights + kFeatureStart[e]};
+}
+
+std::uint32_t PairSlot(char32_t a, char32_t b) {
+  return ((a * 0x9E3779B1u) ^ (b * 0x85EBCA77u)) >> 7 & ((1u << kPairBits) - 1);
 }
 
 bool MayStartWord(char32_t a, char32_t b) {
-  const std::uint32_t h =
-      ((a * 0x9E3779B1u) ^ (b * 0x85EBCA77u)) >> 7 & ((1u << kPairBits) - 1);
+  const std::uint32_t h = PairSlot(a, b);
   return (kPairSet[h >> 6] >> (h & 63)) & 1;
 }
 
@@ -350,6 +367,9 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
     } else if (said == kInWord) {
       keys[nkeys++] = (FeatureHash() << c << 10).Value();
     }
+    for (std::size_t f = 0; f < nkeys; ++f)
+      __builtin_prefetch(
+          &kFeatureSlots[keys[f] & ((1u << kFeatureSlotBits) - 1)]);
     for (std::size_t f = 0; f < nkeys; ++f) {
       const std::span<const std::int16_t> w = Weights(keys[f]);
       if (w.empty()) continue;
@@ -384,11 +404,15 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
                             const ChooseOptions& options) const {
   const std::size_t n = std::min({cps.size(), ids.size(), out.size()});
   Segmenter words(cps.first(n));
+  // Most characters have one reading: clear all, then visit the others.
+  static_assert(static_cast<int>(ChoiceSource::kSingle) == 0);
+  std::memset(static_cast<void*>(out.data()), 0, n * sizeof(ReadingChoice));
+  const std::uint8_t* const readings = readings_.data();
+  const std::size_t known = readings_.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t id = ids[i];
-    const unsigned readings = id < readings_.size() ? readings_[id] : 1;
-    out[i] =
-        readings <= 1 ? ReadingChoice{} : ChooseOne(words, i, id, readings);
+    if (id < known && readings[id] > 1)
+      out[i] = ChooseOne(words, i, id, readings[id]);
   }
   if (options.toneChange) ChangeTones(words, ids.first(n), out.first(n));
 }

@@ -539,6 +539,8 @@ PREFIX_ONLY = 0xFFFF
 
 HAN_START, HAN_END = 0x3400, 0x9FFF
 PAIR_BITS = 20
+# Slot bits below the key's part: entry + 1 and probe distance.
+SLOT_LOW = 32
 
 
 def pair_hash(a, b):
@@ -546,16 +548,41 @@ def pair_hash(a, b):
     return (((a * 0x9E3779B1) & 0xFFFFFFFF) ^ ((b * 0x85EBCA77) & 0xFFFFFFFF)) >> 7
 
 
+DIST_BITS = 8
+
+
 def hash_table(keys, bits):
-    """Open addressing with linear probing: slot -> key index + 1."""
+    """Open addressing with linear probing, placed Robin Hood fashion: a key
+    travelling further than a slot's resident takes its place. Probe
+    distances then never fall along a run, so a lookup stops at the first
+    slot whose resident is nearer home than the probe. Slot -> (key index +
+    1, distance)."""
     mask = (1 << bits) - 1
-    slots = [0] * (1 << bits)
+    slots = [(0, 0)] * (1 << bits)
     for i, h in enumerate(keys):
-        j = h & mask
-        while slots[j]:
+        e, d, j = i + 1, 0, h & mask
+        while slots[j][0]:
+            if slots[j][1] < d:
+                (e, d), slots[j] = slots[j], (e, d)
             j = (j + 1) & mask
-        slots[j] = i + 1
+            d += 1
+        slots[j] = (e, d)
+    # A probe that goes one past the longest distance still fits the field.
+    assert max(d for _, d in slots) + 2 < (1 << DIST_BITS)
     return slots
+
+
+def pack_slots(keys, bits, low):
+    """Slots of one 64-bit load each: the key's bits from `low` up (these
+    with the home slot, which the distance gives, tell keys apart), the
+    probe distance + 1 (0 in an empty slot), the key index + 1."""
+    assert len(keys) < (1 << bits) <= (1 << (low - DIST_BITS))
+    mask = (1 << bits) - 1
+    ids = {(k & mask, k >> low) for k in keys}
+    assert len(ids) == len(keys), "keys not told apart"
+    return [0 if e == 0 else (keys[e - 1] >> low) << low |
+            (d + 1) << (low - DIST_BITS) | e
+            for e, d in hash_table(keys, bits)]
 
 
 def bits_for(n, load=0.5):
@@ -585,12 +612,9 @@ def emit(lex, poly, defaults, q, gq):
         read.append(e[1] if e else 0xFFFFFFFF)
     # Dense, for the cache: linear probing stays within a line or two.
     wbits = bits_for(len(words), 0.8)
-    # Slot: the hash's bits above the slot number beside the entry + 1: a
-    # word is known by its 64-bit hash, one load a probe.
+    # A word is known by its hash alone: home slot and high bits.
     hashes = [word_hash(ord(c) for c in w) for w in words]
-    assert len(words) < (1 << wbits) and len(set(hashes)) == len(hashes)
-    wslots = [0 if e == 0 else (hashes[e - 1] >> wbits) << wbits | e
-              for e in hash_table(hashes, wbits)]
+    wslots = pack_slots(hashes, wbits, SLOT_LOW)
 
     # Single characters of the Han blocks: their cost by code point; the
     # first two characters of longer words: a bit set on their pair hash.
@@ -610,9 +634,7 @@ def emit(lex, poly, defaults, q, gq):
         by_key[key][k] = v
     fkeys = sorted(by_key)
     fbits = bits_for(len(fkeys), 0.7)
-    # Slot: the key's high half beside its entry + 1, one load per probe.
-    fslots = [0 if e == 0 else (fkeys[e - 1] >> 32) << 32 | e
-              for e in hash_table(fkeys, fbits)]
+    fslots = pack_slots(fkeys, fbits, SLOT_LOW)
     fstart, weights = [], []
     for key in fkeys:
         fstart.append(len(weights))
@@ -627,6 +649,8 @@ def emit(lex, poly, defaults, q, gq):
            f"constexpr std::uint16_t kUnknownCost = {lex.unknown_cost};\n",
            f"constexpr std::uint32_t kWordCount = {len(words)};\n",
            f"constexpr unsigned kWordSlotBits = {wbits};\n",
+           f"constexpr unsigned kSlotLow = {SLOT_LOW};\n",
+           f"constexpr unsigned kDistBits = {DIST_BITS};\n",
            array("std::uint64_t", "kWordSlots", wslots),
            array("std::uint16_t", "kWordCost", cost),
            array("std::uint32_t", "kWordRead", read),

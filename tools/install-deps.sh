@@ -9,6 +9,8 @@ packages=(
   unicode-data           # Unihan, to check the generated table and choice data
   python3-jieba          # its word counts, to check the generated choice data
   fonts-noto-cjk         # a CJK font for the window
+  fonts-hanazono         # and one for the CJK extensions beyond the BMP
+  qt6-translations-l10n  # Qt's own texts in the user's language
   xvfb xauth             # a virtual display, for machines without one
   clang libclang-rt-14-dev  # fuzzing, and a second compiler
   clang-format           # the formatting check

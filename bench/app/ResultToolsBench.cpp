@@ -26,6 +26,7 @@
 #include "FileCommands.h"
 #include "Form1.h"
 #include "PasteEdit.h"
+#include "ResultCleanUp.h"
 #include "TextBridge.h"
 #include "UnsettledHighlighter.h"
 #include "WindowFeatures.h"
@@ -80,8 +81,9 @@ struct Figures {
   qint64 scrollWorstMs = 0;
   double scrollMeanMs = 0;
   qint64 f3WorstMs = 0;
-  qint64 clearMs = 0;
+  qint64 clearMs = 0, clearStallMs = 0;
   qint64 f3NoneMs = 0;
+  qint64 rubyMs = 0, rubyStallMs = 0;
   int resultMUnits = 0;
 };
 
@@ -139,11 +141,24 @@ Figures Measure(const QString& input, bool colouring) {
     f.f3WorstMs = std::max(f.f3WorstMs, step.elapsed());
   }
 
-  // "清理括号": one edit of the whole result.
+  // Copy as ruby of the whole result.
+  QSignalSpy copied(features, &WindowFeatures::RubyCopied);
   clock.restart();
+  stall.Start();
+  features->CopyAsRuby();
+  WaitUntil([&] { return copied.count() > 0; });
+  f.rubyMs = clock.elapsed();
+  f.rubyStallMs = stall.StopMs();
+
+  // "清理括号": one edit of the whole result.
+  QSignalSpy cleaned(form.findChild<ResultCleanUp*>(),
+                     &ResultCleanUp::Finished);
+  clock.restart();
+  stall.Start();
   form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
-  QCoreApplication::processEvents();
+  WaitUntil([&] { return cleaned.count() > 0; });
   f.clearMs = clock.elapsed();
+  f.clearStallMs = stall.StopMs();
 
   // F3 with nothing left to settle walks the whole result.
   clock.restart();
@@ -211,11 +226,16 @@ int main(int argc, char** argv) {
     std::printf(
         "colouring %-3s result %d M units: run %lld ms (stall %lld ms), "
         "scroll step mean %.1f ms worst %lld ms, F3 worst %lld ms, "
-        "remove parentheses %lld ms, F3 finding none %lld ms\n",
+        "copy as ruby %lld ms (stall %lld ms), remove parentheses %lld ms "
+        "(stall %lld ms), "
+        "F3 finding none %lld ms\n",
         colouring ? "on" : "off", f.resultMUnits,
         static_cast<long long>(f.runMs), static_cast<long long>(f.runStallMs),
         f.scrollMeanMs, static_cast<long long>(f.scrollWorstMs),
-        static_cast<long long>(f.f3WorstMs), static_cast<long long>(f.clearMs),
+        static_cast<long long>(f.f3WorstMs), static_cast<long long>(f.rubyMs),
+        static_cast<long long>(f.rubyStallMs),
+        static_cast<long long>(f.clearMs),
+        static_cast<long long>(f.clearStallMs),
         static_cast<long long>(f.f3NoneMs));
   }
   // Files of tens of megabytes.

@@ -192,6 +192,46 @@ TEST(Render, ReportsGroupsChosenOnlyByTheFallback) {
   EXPECT_LT(spans[1].offset, spans[2].offset);
 }
 
+// Groups in the ranked and best modes are written by a loop with the common
+// cases inline; reporting fallback groups takes the general writer. Both
+// must write the same text: the carried chooser on real sentences (the tone
+// change of 一 and 不 included), and a chooser with out-of-range answers.
+TEST(Render, GroupLoopWritesWhatTheGeneralWriterWrites) {
+  const std::u16string in =
+      u"一个人不是一天长大的，银行还钱了。\n第一次不去重庆，慢慢地走\n"
+      u"音乐快乐朝阳朝代，睡觉觉得的确好了\n\n\U00020000a一不";
+  const ChooseFunction odd = [](std::span<const char32_t> cps,
+                                std::span<const std::uint32_t>,
+                                std::span<ReadingChoice> out) {
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = {static_cast<std::uint8_t>(i % 5 == 0 ? 9 : i % 3),
+                ChoiceSource::kFallback,
+                static_cast<std::uint8_t>(cps[i] == U'一' ? 2 : 0)};
+  };
+  for (const ChooseFunction& choose : {ChooseFunction{}, odd}) {
+    for (ReadingMode mode : {ReadingMode::kRanked, ReadingMode::kBest}) {
+      for (ToneStyle tone :
+           {ToneStyle::kMarks, ToneStyle::kNumbers, ToneStyle::kNone}) {
+        for (bool toneChange : {false, true}) {
+          AnnotateOptions options;
+          options.mode = mode;
+          options.tone = tone;
+          options.toneChange = toneChange;
+          options.choose = choose;
+          std::u16string loop, general;
+          ASSERT_TRUE(AnnotateText(CarriedTable(), in, loop, options));
+          std::vector<GroupSpan> spans;
+          options.fallbackGroups = &spans;
+          ASSERT_TRUE(AnnotateText(CarriedTable(), in, general, options));
+          EXPECT_EQ(loop, general)
+              << static_cast<int>(mode) << static_cast<int>(tone) << toneChange
+              << static_cast<bool>(choose);
+        }
+      }
+    }
+  }
+}
+
 TEST(Render, RubyHtmlIsOnePageWithEscapedText) {
   const std::u16string in = u"中<&>\n\n颒a\x01\uFDD0\n\U00020000";
   std::u16string body =

@@ -2,6 +2,7 @@
 // and copying as ruby HTML, on the real window.
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -15,6 +16,7 @@
 
 #include "Form1.h"
 #include "FormHelpers.h"
+#include "PasteEdit.h"
 #include "ReadingPicker.h"
 #include "Style.h"
 #include "UnsettledHighlighter.h"
@@ -104,8 +106,11 @@ class ResultToolsTest : public QObject {
   void keyboardOpensTheMenuAtTheCaret();
   void groupsThatNoLongerParseOfferNothing_data();
   void groupsThatNoLongerParseOfferNothing();
+  void noReadingsWhileAPasteGoesIn();
+  void aGroupAcrossTheCutOfALongLine();
   void unsettledGroupsAreColouredAndFollowEdits();
   void markedGroupsAreColouredAndMoveWithEdits();
+  void groupsChosenByTheDefaultAloneAreMarked();
   void f3WalksTheUnsettledGroups();
   void copyAsRubyParsesBack();
   void screenshots();
@@ -215,6 +220,85 @@ void ResultToolsTest::groupsThatNoLongerParseOfferNothing() {
   CloseMenu(menu);
 }
 
+void ResultToolsTest::noReadingsWhileAPasteGoesIn() {
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  auto* memo = Control<PasteEdit>(form, "Memo_Info");
+  QString big;
+  while (big.size() < 4 * PasteEdit::kPieceUnits)
+    big += QStringLiteral("(xíng,háng)(zǒu)\n行走\n");
+  memo->ReplaceAll(big);
+  QVERIFY(memo->IsPasting());
+  // The text is not the user's to edit until the paste is complete.
+  auto* picker = form.findChild<WindowFeatures*>()->Picker();
+  picker->ShowMenu(3, form.mapToGlobal(QPoint(100, 300)));
+  QMenu* menu = OpenMenu();
+  QVERIFY(menu);
+  QVERIFY(ReadingEntries(menu).isEmpty());
+  CloseMenu(menu);
+  QVERIFY(
+      !picker->Choose(0, QStringLiteral("xíng,háng"), QStringLiteral("háng")));
+  memo->FinishPaste();
+  // Nor while the box is read-only, as during a clean-up.
+  memo->setReadOnly(true);
+  QVERIFY(
+      !picker->Choose(0, QStringLiteral("xíng,háng"), QStringLiteral("háng")));
+  memo->setReadOnly(false);
+  QVERIFY(
+      picker->Choose(0, QStringLiteral("xíng,háng"), QStringLiteral("háng")));
+  QVERIFY(MemoText(memo).startsWith(QStringLiteral("(háng)(zǒu)\n")));
+}
+
+void ResultToolsTest::aGroupAcrossTheCutOfALongLine() {
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  QPlainTextEdit* memo = Result(form);
+  // A readings line long enough to be cut into blocks, with a group too
+  // long to be kept whole at the cut.
+  QString line;
+  while (line.size() < kBlockUnits - 46) line += QStringLiteral("(a)");
+  const QString longGroup = QStringLiteral("(") + QString(40, u'x') +
+                            QStringLiteral(",") + QString(40, u'y') +
+                            QStringLiteral(")");
+  const int open = static_cast<int>(line.size());
+  line += longGroup + QStringLiteral("(b)");
+  SetMemoText(memo, line + QStringLiteral("\n"));
+  QCOMPARE(MemoText(memo), line + QStringLiteral("\n"));
+  const QTextBlock second = memo->document()->firstBlock().next();
+  QVERIFY(ContinuesLine(second));
+  QVERIFY(second.position() > open + 1);
+  QVERIFY(second.position() < open + longGroup.size());
+
+  // Coloured in both blocks.
+  memo->moveCursor(QTextCursor::End);
+  memo->moveCursor(QTextCursor::Start);
+  QTRY_COMPARE(Coloured(memo, 0).size(), 1);
+  QTRY_COMPARE(Coloured(memo, second.position()).size(), 1);
+  QCOMPARE(Coloured(memo, second.position()).front().start, 0);
+
+  // F3 selects it whole.
+  QTest::keyClick(form.windowHandle(), Qt::Key_F3);
+  QCOMPARE(memo->textCursor().selectionStart(), open);
+  QCOMPARE(memo->textCursor().selectedText().remove(QChar::ParagraphSeparator),
+           longGroup);
+
+  // Its readings are offered from its part in the second block, and the
+  // choice replaces it whole.
+  auto* picker = form.findChild<WindowFeatures*>()->Picker();
+  picker->ShowMenu(second.position() + 3, form.mapToGlobal(QPoint(100, 300)));
+  QMenu* menu = OpenMenu();
+  QVERIFY(menu);
+  QCOMPARE(ReadingEntries(menu),
+           (QStringList{QString(40, u'x'), QString(40, u'y')}));
+  menu->actions().at(1)->trigger();
+  CloseMenu(menu);
+  QString expected = line;
+  expected.replace(
+      open, longGroup.size(),
+      QStringLiteral("(") + QString(40, u'y') + QStringLiteral(")"));
+  QCOMPARE(MemoText(memo), expected + QStringLiteral("\n"));
+}
+
 void ResultToolsTest::unsettledGroupsAreColouredAndFollowEdits() {
   TForm1 form;
   QVERIFY(ShowActive(form));
@@ -267,6 +351,47 @@ void ResultToolsTest::markedGroupsAreColouredAndMoveWithEdits() {
   QVERIFY(highlighter->MarkedGroups().empty());
 }
 
+// A run in the best mode marks the groups the chooser settled by the
+// per-character default alone, however the window cuts long lines into
+// blocks: each mark must stand on the "(" of such a group.
+void ResultToolsTest::groupsChosenByTheDefaultAloneAreMarked() {
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
+  mode->setCurrentIndex(2);  // only the reading the context calls for
+  // The mode is remembered: the other tests expect every reading.
+  const auto restore = qScopeGuard([mode] { mode->setCurrentIndex(0); });
+  auto* highlighter = form.findChild<WindowFeatures*>()->Highlighter();
+  QPlainTextEdit* memo = Result(form);
+
+  // 丌 and 丂 alone: no word, rule or model speaks for a reading; 银行 is
+  // a word.
+  QVERIFY(Annotate(form, QStringLiteral("丌丂\n银行")));
+  QCOMPARE(MemoText(memo),
+           QStringLiteral("(jī)(kǎo)\n丌丂\n(yín)(háng)\n银行\n"));
+  QCOMPARE(highlighter->MarkedGroups(), (std::vector<int>{0, 4}));
+  const auto colouredUnits = [&] {
+    int units = 0;
+    for (const auto& range : Coloured(memo, 0)) units += range.length;
+    return units;
+  };
+  QTRY_COMPARE(colouredUnits(), 9);  // "(jī)(kǎo)", not "(yín)(háng)"
+
+  // A frame mark the bridge escapes ahead of the marks in the same piece,
+  // then a readings line far longer than a block.
+  SetMemoText(Control<QPlainTextEdit>(form, "Memo1"),
+              QString(QChar(0xFDD0)) + QChar(0x4E0C) + QLatin1Char('\n') +
+                  QString(3000, QChar(0x4E0C)) + QString(3000, QChar(0x4E02)));
+  QSignalSpy finished(&form, &TForm1::AnnotationFinished);
+  QTest::mouseClick(Control<QPushButton>(form, "Button_Search"),
+                    Qt::LeftButton);
+  QVERIFY(finished.wait(10000));
+  const std::vector<int> marks = highlighter->MarkedGroups();
+  QCOMPARE(marks.size(), std::size_t{6001});
+  for (const int at : marks)
+    QCOMPARE(memo->document()->characterAt(at), QLatin1Char('('));
+}
+
 void ResultToolsTest::f3WalksTheUnsettledGroups() {
   TForm1 form;
   QVERIFY(ShowActive(form));
@@ -306,8 +431,11 @@ void ResultToolsTest::copyAsRubyParsesBack() {
   end.movePosition(QTextCursor::End);
   end.insertText(QStringLiteral("a&b\n"));
   memo->setFocus();
+  QSignalSpy copied(form.findChild<WindowFeatures*>(),
+                    &WindowFeatures::RubyCopied);
   QTest::keyClick(form.windowHandle(), Qt::Key_C,
                   Qt::ControlModifier | Qt::ShiftModifier);
+  QVERIFY(!copied.isEmpty() || copied.wait(10000));
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   QVERIFY(data->hasHtml());
   QCOMPARE(data->text(), MemoText(memo));

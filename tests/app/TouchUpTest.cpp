@@ -1,4 +1,5 @@
 // The result touch-up tools, the vowel palette and the web links.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -68,7 +69,7 @@ class TouchUpTest : public QObject {
   void paletteWritesOverTheSelection_data();
   void paletteWritesOverTheSelection();
   void memoKeepsItsSelectionWhileThePaletteIsUsed();
-  void onlyADoubleClickWrites();
+  void paletteWritesOnDoubleClickEnterOrSpace();
   void doubleClickWithNoItemSelectedDoesNothing();
   void vowelCanBeUndone();
   void linksComposeTheExactAddress_data();
@@ -231,7 +232,9 @@ void TouchUpTest::memoKeepsItsSelectionWhileThePaletteIsUsed() {
   QCOMPARE(MemoText(memo), QStringLiteral("zhǒng"));
 }
 
-void TouchUpTest::onlyADoubleClickWrites() {
+void TouchUpTest::paletteWritesOnDoubleClickEnterOrSpace() {
+  // A click or the arrow keys only choose; a double-click, Enter or Space
+  // write (the palette could not be used from the keyboard at all).
   TForm1 form;
   form.show();
   QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -244,11 +247,25 @@ void TouchUpTest::onlyADoubleClickWrites() {
                     list->visualItemRect(list->item(3)).center());
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Down);
-  QTest::keyClick(list, Qt::Key_Return);
-  QTest::keyClick(list, Qt::Key_Space);
   QCOMPARE(list->currentRow(), 4);
   QCOMPARE(memo->document()->revision(), revision);
   QCOMPARE(MemoText(memo), QStringLiteral("zhong"));
+
+  QTest::keyClick(list, Qt::Key_Up);
+  QTest::keyClick(list, Qt::Key_Return);  // the fourth tone of a
+  QCOMPARE(MemoText(memo), QStringLiteral("zhàng"));
+  Select(memo, 2, 3);
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Space);  // plain a
+  QCOMPARE(MemoText(memo), QStringLiteral("zhang"));
+  QCOMPARE(list->currentRow(), 4);
+  // The palette's menu command, which screen readers offer, does the same.
+  Select(memo, 2, 3);
+  QTest::keyClick(list, Qt::Key_Down);
+  auto* write = list->findChild<QAction*>(QStringLiteral("Action_WriteVowel"));
+  QVERIFY(write && list->actions().contains(write));
+  write->trigger();
+  QCOMPARE(MemoText(memo), QStringLiteral("zhōng"));
 }
 
 void TouchUpTest::doubleClickWithNoItemSelectedDoesNothing() {

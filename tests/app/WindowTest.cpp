@@ -34,7 +34,7 @@ class WindowTest : public QObject {
   void carriedLunaStyleApplies();
 
   void captionsAndStatusLine();
-  void windowIsFixedSizeCentredWithoutMaximise();
+  void windowOpensAtItsSizeAndGrows();
   void controlTree_data();
   void controlTree();
   void texts();
@@ -113,19 +113,42 @@ void WindowTest::captionsAndStatusLine() {
   QVERIFY(lanterwick::CarriedTable().Count() > 20000);
 }
 
-void WindowTest::windowIsFixedSizeCentredWithoutMaximise() {
+void WindowTest::windowOpensAtItsSizeAndGrows() {
+  // The window was of fixed size: on a small screen its buttons lay beyond
+  // reach, and on a large one the result box showed seven lines.
   TForm1 form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QCOMPARE(form.size(), QSize(775, 508));
   QCOMPARE(form.minimumSize(), QSize(775, 508));
-  QCOMPARE(form.maximumSize(), QSize(775, 508));
   const Qt::WindowFlags flags = form.windowFlags();
   QVERIFY(flags & Qt::WindowMinimizeButtonHint);
-  QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+  QVERIFY(flags & Qt::WindowMaximizeButtonHint);
   QVERIFY(flags & Qt::WindowCloseButtonHint);
-  const QPoint screenCentre = form.screen()->availableGeometry().center();
-  QVERIFY((form.geometry().center() - screenCentre).manhattanLength() <= 4);
+  const QRect screen = form.screen()->availableGeometry();
+  QVERIFY((form.geometry().center() - screen.center()).manhattanLength() <= 40);
+  QVERIFY(screen.contains(form.geometry()));
+
+  // Larger: the memos and the palette grow, the buttons keep their places
+  // against their edges.
+  const auto geometry = [&form](const char* name) {
+    return Control<QWidget>(form, name)->geometry();
+  };
+  const int paletteWidth = geometry("ListBox1").width();
+  form.resize(975, 658);
+  QCoreApplication::processEvents();
+  QCOMPARE(geometry("Button1"), QRect(892, 608, 75, 25));
+  QCOMPARE(geometry("Button2"), QRect(802, 608, 75, 25));
+  QCOMPARE(geometry("Button4"), QRect(712, 608, 75, 25));
+  QCOMPARE(geometry("StatusBar1"), QRect(0, 639, 975, 19));
+  QCOMPARE(geometry("PageControl1"), QRect(0, 0, 975, 602));
+  QCOMPARE(geometry("Button_Search").topLeft(), QPoint(874, 34));
+  QCOMPARE(geometry("Memo1").size(), QSize(847, 154 + 50));
+  QCOMPARE(geometry("Memo_Info").width(), 846);
+  QCOMPARE(geometry("ListBox1").width(), paletteWidth);
+  QVERIFY(geometry("Memo_Info").height() > 172 + 90);
+  QCOMPARE(geometry("ListBox1").height(), geometry("Memo_Info").height());
+  QCOMPARE(geometry("Button3").topLeft(), QPoint(18, 6));
 }
 
 void WindowTest::controlTree_data() {
@@ -216,11 +239,19 @@ void WindowTest::texts() {
   auto* version = Control<QLineEdit>(form, "Edit_SoftVer");
   QCOMPARE(version->text(), QStringLiteral("1.01"));
   QVERIFY(version->isHidden());
-  // The bare host of the update site.
-  QCOMPARE(Control<QLabel>(form, "Label1")->text(), QUrl(SoftUpdateURL).host());
-  QVERIFY(SoftUpdateURL.startsWith(QStringLiteral("https://") +
-                                   Control<QLabel>(form, "Label1")->text() +
+  // The bare host of the update site, as a link to it.
+  auto* site = Control<QLabel>(form, "Label1");
+  const QString host = QUrl(SoftUpdateURL).host();
+  QCOMPARE(site->text(),
+           QStringLiteral("<a href=\"https://%1/\">%1</a>").arg(host));
+  QVERIFY(SoftUpdateURL.startsWith(QStringLiteral("https://") + host +
                                    QStringLiteral("/?v=")));
+  // Version, licence and the sources of the data.
+  const QString about = Control<QLabel>(form, "Label_About")->text();
+  for (const char* part :
+       {"Lanterwick 1.01", "MIT", "Unihan", "phrase-pinyin-data",
+        "jieba dict.txt", "Apache-2.0"})
+    QVERIFY2(about.contains(QString::fromUtf8(part)), part);
   QVERIFY(MoreQueryURL.endsWith(QStringLiteral("/?v=")));
   QVERIFY(Control<QLabel>(form, "Label1")->wordWrap());
   // Input never wraps; the result wraps and scrolls vertically only.
@@ -249,7 +280,8 @@ void WindowTest::fontsFindAnInstalledCjkFont() {
     QCoreApplication::processEvents();
     for (QWidget* w : form.findChildren<QWidget*>()) {
       if (w->objectName().isEmpty() || !w->isVisible() || w == result ||
-          result->isAncestorOf(w) || w == status || status->isAncestorOf(w))
+          result->isAncestorOf(w) || w == status || status->isAncestorOf(w) ||
+          w->objectName() == QStringLiteral("ListBox1"))
         continue;
       QVERIFY2(w->font().pixelSize() == 13 &&
                    w->font().families().value(0) == QStringLiteral("微软雅黑"),
@@ -257,6 +289,10 @@ void WindowTest::fontsFindAnInstalledCjkFont() {
     }
   }
   QCOMPARE(pages->tabBar()->font().pixelSize(), 13);
+  // The palette's tone marks need a larger size to be told apart.
+  QVERIFY(Control<QWidget>(form, "ListBox1")->font().pixelSize() >= 18);
+  // Characters beyond the BMP find a font too.
+  QVERIFY(QFontMetrics(form.font()).inFontUcs4(0x20000));
   // Whatever family is picked must be able to write Chinese.
   const QString resolved = QFontInfo(form.font()).family();
   QVERIFY2(QFontDatabase::writingSystems(resolved).contains(
@@ -287,7 +323,7 @@ void WindowTest::tabOrder() {
   auto* first = Control<QWidget>(form, "Button1");
   first->setFocus();
   QStringList visited;
-  for (int i = 0; i < 11; ++i) {
+  for (int i = 0; i < 12; ++i) {
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);
     // The page control takes the focus on its tab bar.
@@ -295,10 +331,12 @@ void WindowTest::tabOrder() {
     visited << focus->objectName();
     QTest::keyClick(focus, Qt::Key_Tab);
   }
-  QCOMPARE(visited,
-           QStringList({"Button1", "Button2", "PageControl1", "Button_Search",
-                        "Memo1", "Memo_Info", "ListBox1", "Button3", "Button5",
-                        "Button6", "Button4"}));
+  QCOMPARE(
+      visited,
+      // The tone change waits, disabled, for a mode that chooses by context.
+      QStringList({"Button1", "Button2", "PageControl1", "Button_Search",
+                   "ComboBox_Mode", "Memo1", "Memo_Info", "ListBox1", "Button3",
+                   "Button5", "Button6", "Button4"}));
   QCOMPARE(QApplication::focusWidget(), first);
 }
 
