@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test, cheapest check first: formatting,
-# a clang build, the release build and its tests, the sanitizer build and its
+# the release build (GCC) and its tests, the sanitizer build (clang) and its
 # tests, a short fuzzing run, then the Debian package and the Windows command
 # line. Build settings live in CMakePresets.json.
 #
@@ -58,17 +58,14 @@ if [ ${#unformatted[@]} -ne 0 ]; then
 fi
 echo "${#sources[@]} files formatted"
 
-step "clang build (warnings as errors)"
-cmake --preset clang >/dev/null
-cmake --build --preset clang -j "$jobs"
-
-step "release build (warnings as errors)"
+step "release build (GCC, warnings as errors)"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
 step "tests"
 ctest --preset dev -j "$jobs"
 
-step "sanitizer build (AddressSanitizer, UBSan)"
+# The second compiler: the sanitizer build is clang's, warnings as errors.
+step "sanitizer build (clang, AddressSanitizer, UBSan)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 step "tests under sanitizers"
