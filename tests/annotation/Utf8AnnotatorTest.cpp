@@ -11,6 +11,7 @@
 #include "annotation/Annotate.h"
 #include "annotation/Utf8Annotator.h"
 #include "dictionary/Utf.h"
+#include "tests/TempDirIs.h"
 
 namespace lanterwick {
 namespace {
@@ -149,24 +150,7 @@ TEST(Utf8Annotator, FlushFinishedHandsOutWholePairsOnly) {
 }
 
 #ifndef _WIN32
-// Sets TMPDIR for the life of the object.
-class TempDirIs {
- public:
-  explicit TempDirIs(const char* dir) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old, had_ = true;
-    setenv("TMPDIR", dir, 1);
-  }
-  ~TempDirIs() {
-    if (had_)
-      setenv("TMPDIR", old_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-  }
-
- private:
-  std::string old_;
-  bool had_ = false;
-};
+using lanterwick::test::TempDirIs;
 
 // An overlong line used to spill to /tmp whatever TMPDIR said, and to spill
 // even when the input could simply be read again.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "tests/TempDirIs.h"
+#include "tests/cli/RunInProcess.h"
 
 #ifndef _WIN32
 #include <poll.h>
@@ -21,37 +23,9 @@
 namespace lanterwick {
 namespace {
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-std::string ReadAll(std::FILE* f) {
-  std::string s;
-  std::rewind(f);
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  return s;
-}
-
-// Runs the command line in-process with `input` on standard input.
-Result RunWith(std::vector<std::string> args, const std::string& input) {
-  args.insert(args.begin(), "lanterwick-annotate");
-  std::FILE* in = std::tmpfile();
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::fflush(in);
-  std::rewind(in);
-  Result r{RunCli(args, in, out, err), "", ""};
-  r.out = ReadAll(out);
-  r.err = ReadAll(err);
-  std::fclose(in);
-  std::fclose(out);
-  std::fclose(err);
-  return r;
-}
+using test::ReadAll;
+using test::Result;
+using test::RunInProcess;
 
 TEST(CommandLineOptions, ModesTonesAndFormats) {
   const struct {
@@ -73,7 +47,7 @@ TEST(CommandLineOptions, ModesTonesAndFormats) {
       {{"--best", "--", "-"}, "国", "(guó)\n国\n"},
   };
   for (const auto& c : cases) {
-    const Result r = RunWith(c.args, c.in);
+    const Result r = RunInProcess(c.args, c.in);
     EXPECT_EQ(r.status, 0) << c.in;
     EXPECT_EQ(r.out, c.out) << c.in;
     EXPECT_EQ(r.err, "") << c.in;
@@ -81,7 +55,7 @@ TEST(CommandLineOptions, ModesTonesAndFormats) {
 }
 
 TEST(CommandLineOptions, RubyHtmlIsACompletePage) {
-  const Result r = RunWith({"--best", "--format=ruby-html"}, "银行<b>\n");
+  const Result r = RunInProcess({"--best", "--format=ruby-html"}, "银行<b>\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.starts_with("<!DOCTYPE html>\n"));
   EXPECT_NE(r.out.find("<p><ruby>银<rt>yín</rt></ruby><ruby>行<rt>háng</rt>"
@@ -90,7 +64,7 @@ TEST(CommandLineOptions, RubyHtmlIsACompletePage) {
       << r.out;
   EXPECT_TRUE(r.out.ends_with("</body>\n</html>\n"));
   // A broken input still closes the page, after its finished lines.
-  const Result bad = RunWith({"--format=ruby-html"}, "国\n\xFF");
+  const Result bad = RunInProcess({"--format=ruby-html"}, "国\n\xFF");
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("<p><ruby>国<rt>guó</rt></ruby></p>\n</body>"),
             std::string::npos);
@@ -100,7 +74,7 @@ TEST(CommandLineOptions, RubyHtmlIsACompletePage) {
 TEST(CommandLineOptions, BadValuesAreUsageErrors) {
   for (const char* arg :
        {"--tone=bogus", "--tone=", "--tone", "--format=xml", "--best=1"}) {
-    const Result r = RunWith({arg}, "中");
+    const Result r = RunInProcess({arg}, "中");
     EXPECT_EQ(r.status, 2) << arg;
     EXPECT_EQ(r.out, "") << arg;
     EXPECT_NE(r.err.find(arg), std::string::npos) << arg << ": " << r.err;
@@ -109,30 +83,14 @@ TEST(CommandLineOptions, BadValuesAreUsageErrors) {
 }
 
 TEST(CommandLineOptions, HelpNamesEveryOption) {
-  const Result r = RunWith({"--help"}, "");
+  const Result r = RunInProcess({"--help"}, "");
   for (const char* option : {"--ranked", "--best", "--tone=", "--tone-change",
                              "--format=", "ruby-html", "numbers"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
 #ifndef _WIN32
-class TempDirIs {
- public:
-  explicit TempDirIs(const char* dir) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old, had_ = true;
-    setenv("TMPDIR", dir, 1);
-  }
-  ~TempDirIs() {
-    if (had_)
-      setenv("TMPDIR", old_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-  }
-
- private:
-  std::string old_;
-  bool had_ = false;
-};
+using lanterwick::test::TempDirIs;
 
 // Reads from `fd` until `want` bytes came or `ms` passed without any.
 std::string ReadFor(int fd, std::size_t want, int ms) {
@@ -185,7 +143,7 @@ TEST(CommandLineInput, OverlongLineUsesNoDiskForAFileAndTmpdirForAPipe) {
   const std::string input = "国\n" + std::string(n, 'a') + "\n";
   TempDirIs missing("/nonexistent/lanterwick");
 
-  const Result file = RunWith({}, input);
+  const Result file = RunInProcess({}, input);
   EXPECT_EQ(file.status, 0) << file.err;
   std::string expected = "(guó)\n国\n";
   for (std::size_t i = 0; i < n; ++i) expected += "()";
