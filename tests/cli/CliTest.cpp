@@ -250,7 +250,7 @@ TEST_F(Cli, InputFileThatIsTheOutputIsRefused) {
     std::fseek(out, 0, SEEK_END);
     std::FILE* in = asStdin ? std::fopen(target.c_str(), "rb") : out;
     ASSERT_NE(in, nullptr);
-    std::FILE* err = std::tmpfile();
+    std::FILE* err = TempFile();
     const std::vector<std::string> argv{kProg, Path("a.txt"),
                                         asStdin ? "-" : target, Path("a.txt")};
     const int status = RunCli(argv, in, out, err);

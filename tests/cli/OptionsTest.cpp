@@ -114,7 +114,7 @@ TEST(CommandLineInput, PipedPairsComeOutWhileTheInputStaysOpen) {
   ASSERT_EQ(pipe(outPipe), 0);
   std::FILE* in = fdopen(inPipe[0], "rb");
   std::FILE* out = fdopen(outPipe[1], "wb");
-  std::FILE* err = std::tmpfile();
+  std::FILE* err = test::TempFile();
   int status = -1;
   std::thread cli([&] {
     status = RunCli({"lanterwick-annotate"}, in, out, err);
@@ -163,8 +163,8 @@ TEST(CommandLineInput, OverlongLineUsesNoDiskForAFileAndTmpdirForAPipe) {
     close(inPipe[1]);
   });
   std::FILE* in = fdopen(inPipe[0], "rb");
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
+  std::FILE* out = test::TempFile();
+  std::FILE* err = test::TempFile();
   const int status = RunCli({"lanterwick-annotate"}, in, out, err);
   std::fclose(in);
   writer.join();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "tests/TempFile.h"
 
 namespace lanterwick::test {
 
@@ -19,7 +20,7 @@ struct Result {
   std::string out, err;
 };
 
-std::string ReadAll(std::FILE* f) {
+inline std::string ReadAll(std::FILE* f) {
   std::string s;
   std::rewind(f);
   char buf[4096];
@@ -28,8 +29,8 @@ std::string ReadAll(std::FILE* f) {
   return s;
 }
 
-std::FILE* TempWith(const std::string& bytes) {
-  std::FILE* f = std::tmpfile();
+inline std::FILE* TempWith(const std::string& bytes) {
+  std::FILE* f = TempFile();
   if (f) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
@@ -39,13 +40,14 @@ std::FILE* TempWith(const std::string& bytes) {
 
 // Runs the command line on `args` (without the program name) with `in` as
 // standard input; `out` replaces the temporary standard output if given.
-Result RunInProcess(const std::vector<std::string>& args,
-                    const std::string& in = "", std::FILE* out = nullptr) {
+inline Result RunInProcess(const std::vector<std::string>& args,
+                           const std::string& in = "",
+                           std::FILE* out = nullptr) {
   std::vector<std::string> argv{kProg};
   argv.insert(argv.end(), args.begin(), args.end());
   std::FILE* input = TempWith(in);
-  std::FILE* output = out ? out : std::tmpfile();
-  std::FILE* errors = std::tmpfile();
+  std::FILE* output = out ? out : TempFile();
+  std::FILE* errors = TempFile();
   Result r;
   if (!input || !output || !errors) {
     ADD_FAILURE() << "no temporary file";

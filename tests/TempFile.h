@@ -1,0 +1,70 @@
+// Read-write temporary files for tests, in the temporary directory, removed
+// when the test program ends. Not std::tmpfile(): Windows' C runtime puts
+// its file in the root of the drive, and wine's hands two processes started
+// together the same name, so parallel tests failed to open one now and then.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace lanterwick::test {
+
+class TempFiles {
+ public:
+  static TempFiles& Instance() {
+    static TempFiles files;
+    return files;
+  }
+
+  // A new empty file opened for update in binary mode; nullptr if none
+  // could be made.
+  std::FILE* Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::error_code e;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path(e);
+    if (e) return nullptr;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::filesystem::path path =
+          dir / ("lanterwick-test-" + prefix_ + "-" + std::to_string(next_++));
+      if (std::filesystem::exists(path, e) || e) continue;
+      if (std::FILE* f = std::fopen(path.string().c_str(), "w+b")) {
+        paths_.push_back(path);
+        return f;
+      }
+    }
+    return nullptr;
+  }
+
+  TempFiles(const TempFiles&) = delete;
+  TempFiles& operator=(const TempFiles&) = delete;
+
+ private:
+  TempFiles() {
+    // Unique to this process: random bits and the time it started.
+    std::random_device random;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    prefix_ = std::to_string(random()) + "-" + std::to_string(random()) + "-" +
+              std::to_string(now.count());
+  }
+  // Tests close their files; what is left open is closed by the C runtime
+  // only after this, and then stays (Windows cannot remove an open file).
+  ~TempFiles() {
+    std::error_code ignored;
+    for (const auto& path : paths_) std::filesystem::remove(path, ignored);
+  }
+
+  std::mutex mutex_;
+  std::string prefix_;
+  unsigned long next_ = 0;
+  std::vector<std::filesystem::path> paths_;
+};
+
+inline std::FILE* TempFile() { return TempFiles::Instance().Open(); }
+
+}  // namespace lanterwick::test
