@@ -1,7 +1,9 @@
-// Read-write temporary files for tests, in the temporary directory, removed
-// when the test program ends. Not std::tmpfile(): Windows' C runtime puts
-// its file in the root of the drive, and wine's hands two processes started
-// together the same name, so parallel tests failed to open one now and then.
+// Read-write temporary files for tests. On POSIX tmpfile(), anonymous and
+// in /tmp whatever TMPDIR says (tests point TMPDIR elsewhere). Not on
+// Windows: its C runtime puts the file in the root of the drive, and wine's
+// hands two processes started together the same name, so parallel tests read
+// each other's output; there the files are named, in the temporary
+// directory, and removed when the test program ends.
 #pragma once
 
 #include <chrono>
@@ -65,6 +67,12 @@ class TempFiles {
   std::vector<std::filesystem::path> paths_;
 };
 
-inline std::FILE* TempFile() { return TempFiles::Instance().Open(); }
+inline std::FILE* TempFile() {
+#ifdef _WIN32
+  return TempFiles::Instance().Open();
+#else
+  return std::tmpfile();
+#endif
+}
 
 }  // namespace lanterwick::test
