@@ -32,8 +32,13 @@ Input::Input(std::FILE* file) : file_(file) {
   fd_ = _fileno(file);
   if (fd_ >= 0) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
-    pipe_ =
-        handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_PIPE;
+    const DWORD type = handle == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN
+                                                      : GetFileType(handle);
+    pipe_ = type == FILE_TYPE_PIPE;
+    // Where the stream stands, its buffer taken into account.
+    const __int64 at = type == FILE_TYPE_DISK ? _ftelli64(file) : -1;
+    seekable_ = at >= 0;
+    base_ = seekable_ ? static_cast<std::uint64_t>(at) : 0;
   }
 #endif
 }
@@ -110,6 +115,37 @@ Utf8Annotator::Reread Input::Reread() const {
             pread(fd, data, size, static_cast<off_t>(base + offset));
         if (n >= 0 || errno != EINTR) return n;
       }
+    };
+  }
+#else
+  if (seekable_) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+    const std::uint64_t base = base_;
+    return [handle, base](std::uint64_t offset, char* data,
+                          std::size_t size) -> std::ptrdiff_t {
+      // A read at an offset moves the file pointer under the C runtime's
+      // buffer: it is put back.
+      LARGE_INTEGER here{};
+      if (!SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT)) {
+        errno = EIO;
+        return -1;
+      }
+      const std::uint64_t at = base + offset;
+      OVERLAPPED where{};
+      where.Offset = static_cast<DWORD>(at);
+      where.OffsetHigh = static_cast<DWORD>(at >> 32);
+      DWORD n = 0;
+      const BOOL read = ReadFile(
+          handle, data,
+          static_cast<DWORD>(size < (DWORD{1} << 30) ? size : DWORD{1} << 30),
+          &n, &where);
+      const DWORD error = read ? 0 : GetLastError();
+      if (!SetFilePointerEx(handle, here, nullptr, FILE_BEGIN) ||
+          (!read && error != ERROR_HANDLE_EOF)) {
+        errno = EIO;
+        return -1;
+      }
+      return read ? static_cast<std::ptrdiff_t>(n) : 0;
     };
   }
 #endif

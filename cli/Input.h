@@ -26,7 +26,7 @@ class Input {
   std::FILE* file_;
   int fd_ = -1;
   bool seekable_ = false;
-  std::uint64_t base_ = 0;
+  std::uint64_t base_ = 0;  // where the input started in the file
 #ifdef _WIN32
   bool pipe_ = false;  // read with the system's calls, to see it idle
 #endif

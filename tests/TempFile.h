@@ -29,11 +29,10 @@ class TempFiles {
   std::FILE* Open() {
     std::lock_guard<std::mutex> lock(mutex_);
     std::error_code e;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path(e);
-    if (e) return nullptr;
+    if (dir_.empty()) return nullptr;
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::filesystem::path path =
-          dir / ("lanterwick-test-" + prefix_ + "-" + std::to_string(next_++));
+          dir_ / ("lanterwick-test-" + prefix_ + "-" + std::to_string(next_++));
       if (std::filesystem::exists(path, e) || e) continue;
       if (std::FILE* f = std::fopen(path.string().c_str(), "w+b")) {
         paths_.push_back(path);
@@ -47,7 +46,11 @@ class TempFiles {
   TempFiles& operator=(const TempFiles&) = delete;
 
  private:
+  // The directory is the one of the program's start: tests point the
+  // temporary directory elsewhere for the program under test.
   TempFiles() {
+    std::error_code e;
+    dir_ = std::filesystem::temp_directory_path(e);
     // Unique to this process: random bits and the time it started.
     std::random_device random;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -62,10 +65,16 @@ class TempFiles {
   }
 
   std::mutex mutex_;
+  std::filesystem::path dir_;
   std::string prefix_;
   unsigned long next_ = 0;
   std::vector<std::filesystem::path> paths_;
 };
+
+#ifdef _WIN32
+// Made at start-up, so that the directory is the one the program began with.
+inline TempFiles& kTempFilesAtStart = TempFiles::Instance();
+#endif
 
 inline std::FILE* TempFile() {
 #ifdef _WIN32

@@ -89,6 +89,23 @@ TEST(CommandLineOptions, HelpNamesEveryOption) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
+// `lanterwick-annotate /dev/zero` filled /tmp at 2 GB in 3 s, whatever
+// TMPDIR said. An overlong line from a file is read again at its end, so
+// the temporary directory is never needed (it was on Windows until its
+// files were read again too).
+TEST(CommandLineInput, OverlongLineFromAFileUsesNoDisk) {
+  const std::size_t n = std::size_t{9} << 20;
+  const std::string input = "国\n" + std::string(n, 'a') + "\n";
+  test::TempDirIs missing("/nonexistent/lanterwick");
+
+  const Result file = RunInProcess({}, input);
+  EXPECT_EQ(file.status, 0) << file.err;
+  std::string expected = "(guó)\n国\n";
+  for (std::size_t i = 0; i < n; ++i) expected += "()";
+  expected += "\n" + std::string(n, 'a') + "\n";
+  EXPECT_TRUE(file.out == expected) << file.out.size();
+}
+
 #ifndef _WIN32
 using lanterwick::test::TempDirIs;
 
@@ -135,20 +152,13 @@ TEST(CommandLineInput, PipedPairsComeOutWhileTheInputStaysOpen) {
   std::fclose(err);
 }
 
-// `lanterwick-annotate /dev/zero` filled /tmp at 2 GB in 3 s, whatever
-// TMPDIR said. A file is read again instead; a pipe spills to TMPDIR, and
-// when that fails says so, with the finished pairs written.
-TEST(CommandLineInput, OverlongLineUsesNoDiskForAFileAndTmpdirForAPipe) {
+// A pipe cannot be read again: an overlong line from one spills to TMPDIR,
+// and when that fails the command line says so, with the finished pairs
+// written.
+TEST(CommandLineInput, OverlongLineFromAPipeSpillsToTmpdir) {
   const std::size_t n = std::size_t{9} << 20;
   const std::string input = "国\n" + std::string(n, 'a') + "\n";
   TempDirIs missing("/nonexistent/lanterwick");
-
-  const Result file = RunInProcess({}, input);
-  EXPECT_EQ(file.status, 0) << file.err;
-  std::string expected = "(guó)\n国\n";
-  for (std::size_t i = 0; i < n; ++i) expected += "()";
-  expected += "\n" + std::string(n, 'a') + "\n";
-  EXPECT_TRUE(file.out == expected) << file.out.size();
 
   std::signal(SIGPIPE, SIG_IGN);
   int inPipe[2];
