@@ -115,4 +115,43 @@ std::optional<ResultGroup> NextUnsettledGroup(std::u16string_view text,
   return found;
 }
 
+bool ReadingsLineGroups(std::u16string_view line,
+                        std::vector<ResultGroup>& groups) {
+  groups = FindGroups(line);
+  std::size_t expected = 0;
+  for (const ResultGroup& g : groups) {
+    if (g.open != expected) return false;
+    expected = g.close + 1;
+  }
+  return expected == line.size();
+}
+
+std::vector<std::u16string_view> LineCharacters(std::u16string_view line) {
+  std::vector<std::u16string_view> chars;
+  chars.reserve(line.size());
+  for (std::size_t i = 0; i < line.size();) {
+    const bool pair = i + 1 < line.size() && line[i] >= 0xD800 &&
+                      line[i] <= 0xDBFF && line[i + 1] >= 0xDC00 &&
+                      line[i + 1] <= 0xDFFF;
+    const std::size_t n = pair ? 2 : 1;
+    chars.push_back(line.substr(i, n));
+    i += n;
+  }
+  return chars;
+}
+
+std::optional<std::u16string_view> CharacterUnder(std::u16string_view readings,
+                                                  std::u16string_view below,
+                                                  std::size_t open) {
+  std::vector<ResultGroup> groups;
+  if (!ReadingsLineGroups(readings, groups)) return std::nullopt;
+  const auto group = std::lower_bound(
+      groups.begin(), groups.end(), open,
+      [](const ResultGroup& g, std::size_t at) { return g.open < at; });
+  if (group == groups.end() || group->open != open) return std::nullopt;
+  const std::vector<std::u16string_view> chars = LineCharacters(below);
+  if (chars.size() != groups.size()) return std::nullopt;
+  return chars[static_cast<std::size_t>(group - groups.begin())];
+}
+
 }  // namespace lanterwick

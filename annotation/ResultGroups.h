@@ -6,6 +6,7 @@
 //   GroupAt(line, 3)         -> {open 0, close 15}
 //   GroupReadings(line, *g)  -> {u"xíng", u"háng", u"héng"}
 //   UnsettledGroups(line)    -> {{0, 15}}: only groups of several readings
+//   CharacterUnder(u"(xíng)(zǒu)", u"行走", 6)  -> u"走"
 #pragma once
 
 #include <cstddef>
@@ -50,5 +51,21 @@ std::vector<ResultGroup> UnsettledGroups(std::u16string_view text);
 std::optional<ResultGroup> NextUnsettledGroup(std::u16string_view text,
                                               std::size_t from,
                                               bool backward = false);
+
+// The groups of a readings line: a line made of groups alone, back to back.
+// False when anything else stands in the line.
+bool ReadingsLineGroups(std::u16string_view line,
+                        std::vector<ResultGroup>& groups);
+
+// The characters of a line as the annotation counts them: a surrogate pair
+// is one.
+std::vector<std::u16string_view> LineCharacters(std::u16string_view line);
+
+// The character of `below` that the group opening at `open` in `readings`
+// stands for, when `readings` is a readings line with one group for each
+// character of `below`; nothing otherwise.
+std::optional<std::u16string_view> CharacterUnder(std::u16string_view readings,
+                                                  std::u16string_view below,
+                                                  std::size_t open);
 
 }  // namespace lanterwick

@@ -22,32 +22,6 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
   return lines;
 }
 
-// The characters of a line: a surrogate pair is one, as in the annotation.
-std::vector<std::u16string_view> Characters(std::u16string_view line) {
-  std::vector<std::u16string_view> chars;
-  chars.reserve(line.size());
-  for (std::size_t i = 0; i < line.size();) {
-    const bool pair = i + 1 < line.size() && line[i] >= 0xD800 &&
-                      line[i] <= 0xDBFF && line[i + 1] >= 0xDC00 &&
-                      line[i + 1] <= 0xDFFF;
-    const std::size_t n = pair ? 2 : 1;
-    chars.push_back(line.substr(i, n));
-    i += n;
-  }
-  return chars;
-}
-
-// The groups of a line made of groups alone, or none.
-bool ReadingsLine(std::u16string_view line, std::vector<ResultGroup>& groups) {
-  groups = FindGroups(line);
-  std::size_t expected = 0;
-  for (const ResultGroup& g : groups) {
-    if (g.open != expected) return false;
-    expected = g.close + 1;
-  }
-  return expected == line.size();
-}
-
 void AppendRubyLine(std::u16string_view readings,
                     const std::vector<ResultGroup>& groups,
                     const std::vector<std::u16string_view>& chars,
@@ -103,8 +77,8 @@ std::u16string RubyHtml(std::u16string_view result) {
   std::vector<ResultGroup> groups;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     line.clear();
-    if (i + 1 < lines.size() && ReadingsLine(lines[i], groups)) {
-      const auto chars = Characters(lines[i + 1]);
+    if (i + 1 < lines.size() && ReadingsLineGroups(lines[i], groups)) {
+      const auto chars = LineCharacters(lines[i + 1]);
       if (chars.size() == groups.size()) {
         AppendRubyLine(lines[i], groups, chars, line);
         AppendLine(line, out);

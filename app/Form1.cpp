@@ -159,7 +159,11 @@ TForm1::TForm1(QWidget* parent)
   CreateRun();
   LoadReadingSettings();
   CreateKeys();
-  features_ = new WindowFeatures(this, Memo1, Memo_Info, StatusBar1);
+  features_ = new WindowFeatures(this, Memo1, Memo_Info, StatusBar1,
+                                 [this](char32_t cp) -> std::u16string_view {
+                                   return DBList ? DBList->GroupOf(cp)
+                                                 : std::u16string_view{};
+                                 });
   FitToScreen();
   LayOut();
   // Typing can start at once.

@@ -14,8 +14,12 @@
 #include "TextBridge.h"
 #include "annotation/ResultGroups.h"
 
-ReadingPicker::ReadingPicker(QPlainTextEdit* memo, QList<QAction*> extraActions)
-    : QObject(memo), memo_(memo), extraActions_(std::move(extraActions)) {
+ReadingPicker::ReadingPicker(QPlainTextEdit* memo, QList<QAction*> extraActions,
+                             GroupOf groupOf)
+    : QObject(memo),
+      memo_(memo),
+      extraActions_(std::move(extraActions)),
+      groupOf_(std::move(groupOf)) {
   memo->installEventFilter(this);
   memo->viewport()->installEventFilter(this);
 }
@@ -82,17 +86,27 @@ void ReadingPicker::ShowMenu(int at, const QPoint& globalPos) {
     // A caret just after a group's ")" still belongs to it.
     if (!group && index > 0)
       group = lanterwick::GroupAt(units, static_cast<std::size_t>(index - 1));
-    if (group && lanterwick::HoldsSeveralReadings(units, *group)) {
+    if (group) {
       const int open = slice.Position(static_cast<int>(group->open));
       const QString contents =
           slice.Text().mid(static_cast<qsizetype>(group->ContentBegin()),
                            static_cast<qsizetype>(group->ContentSize()));
-      for (std::u16string_view reading :
-           lanterwick::GroupReadings(units, *group)) {
-        const QString value = QString::fromUtf16(
-            reading.data(), static_cast<qsizetype>(reading.size()));
+      QStringList readings;
+      if (lanterwick::HoldsSeveralReadings(units, *group)) {
+        for (std::u16string_view reading :
+             lanterwick::GroupReadings(units, *group))
+          readings << QString::fromUtf16(
+              reading.data(), static_cast<qsizetype>(reading.size()));
+      } else {
+        readings = TableReadingsUnder(open);
+      }
+      for (const QString& value : readings) {
         auto* action = new QAction(value, menu);
         action->setObjectName(QStringLiteral("Reading"));
+        if (value == contents) {
+          action->setCheckable(true);
+          action->setChecked(true);
+        }
         connect(
             action, &QAction::triggered, this,
             [this, open, contents, value] { Choose(open, contents, value); });
@@ -132,6 +146,10 @@ bool ReadingPicker::Choose(int open, const QString& contents,
                        static_cast<qsizetype>(group->ContentSize())) !=
           contents)
     return false;
+  if (contents == reading) {  // the present reading, confirmed
+    emit ReadingChosen(slice.Position(index));
+    return true;
+  }
   QTextCursor cursor(doc);
   cursor.setPosition(slice.Position(index) + 1);
   cursor.setPosition(slice.Position(static_cast<int>(group->close)),
@@ -140,5 +158,45 @@ bool ReadingPicker::Choose(int open, const QString& contents,
   // The caret after the group, so that F3 goes on from here.
   cursor.movePosition(QTextCursor::NextCharacter);
   memo_->setTextCursor(cursor);
+  emit ReadingChosen(slice.Position(index));
   return true;
+}
+
+QStringList ReadingPicker::TableReadingsUnder(int open) const {
+  if (!groupOf_) return {};
+  // The whole readings line (a line of groups holds no escapes, so its
+  // blocks' own text is its text) and the whole line below it.
+  const QTextBlock at = memo_->document()->findBlock(open);
+  QTextBlock block = at;
+  while (ContinuesLine(block) && block.previous().isValid())
+    block = block.previous();
+  QString readings;
+  qsizetype offset = -1;
+  for (bool first = true; block.isValid() && (first || ContinuesLine(block));
+       first = false, block = block.next()) {
+    if (block == at) offset = readings.size() + (open - block.position());
+    readings += block.text();
+  }
+  if (!block.isValid() || offset < 0) return {};
+  QString below;
+  for (bool first = true; block.isValid() && (first || ContinuesLine(block));
+       first = false, block = block.next())
+    AppendBlockText(below, block);
+
+  const auto character = lanterwick::CharacterUnder(
+      Utf16View(readings), Utf16View(below), static_cast<std::size_t>(offset));
+  if (!character) return {};
+  const std::u16string_view c = *character;
+  const char32_t cp = c.size() == 2
+                          ? 0x10000 + ((char32_t{c[0]} - 0xD800) << 10) +
+                                (char32_t{c[1]} - 0xDC00)
+                          : char32_t{c[0]};
+  const std::u16string_view table = groupOf_(cp);
+  const auto group = lanterwick::GroupAt(table, 0);
+  if (!group || !lanterwick::HoldsSeveralReadings(table, *group)) return {};
+  QStringList list;
+  for (std::u16string_view reading : lanterwick::GroupReadings(table, *group))
+    list << QString::fromUtf16(reading.data(),
+                               static_cast<qsizetype>(reading.size()));
+  return list;
 }

@@ -104,6 +104,14 @@ void UnsettledHighlighter::MarkGroups(const std::vector<int>& positions) {
   refresh_.start();
 }
 
+void UnsettledHighlighter::UnmarkGroup(int position) {
+  const auto it = std::lower_bound(marked_.begin(), marked_.end(), position);
+  if (it == marked_.end() || *it != position) return;
+  marked_.erase(it);
+  const QTextBlock block = memo_->document()->findBlock(position);
+  if (block.isValid()) rehighlightBlock(block);
+}
+
 void UnsettledHighlighter::MarkFallbackGroups(
     int at, const std::vector<lanterwick::GroupSpan>& spans) {
   std::vector<int> positions;

@@ -31,6 +31,9 @@ class UnsettledHighlighter : public QSyntaxHighlighter {
   // alone, given as offsets into a piece of result inserted at `at`.
   void MarkFallbackGroups(int at,
                           const std::vector<lanterwick::GroupSpan>& spans);
+  // Takes the mark off the group that opens at `position`: the user has
+  // settled it.
+  void UnmarkGroup(int position);
   const std::vector<int>& MarkedGroups() const { return marked_; }
 
   // Whether `group` of `slice` asks for a look.

@@ -18,8 +18,9 @@
 #include "UnsettledHighlighter.h"
 #include "annotation/RubyHtml.h"
 
-WindowFeatures::WindowFeatures(QWidget* window, PasteEdit* input,
-                               QPlainTextEdit* result, QStatusBar* status)
+WindowFeatures::WindowFeatures(
+    QWidget* window, PasteEdit* input, QPlainTextEdit* result,
+    QStatusBar* status, std::function<std::u16string_view(char32_t)> groupOf)
     : QObject(window),
       window_(window),
       result_(result),
@@ -45,7 +46,9 @@ WindowFeatures::WindowFeatures(QWidget* window, PasteEdit* input,
                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   connect(ruby, &QAction::triggered, this, &WindowFeatures::CopyAsRuby);
 
-  picker_ = new ReadingPicker(result, {ruby, next});
+  picker_ = new ReadingPicker(result, {ruby, next}, std::move(groupOf));
+  connect(picker_, &ReadingPicker::ReadingChosen, highlighter_,
+          &UnsettledHighlighter::UnmarkGroup);
 }
 
 QAction* WindowFeatures::AddAction(const char* name, const QString& text,

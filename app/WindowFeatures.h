@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
+#include <string_view>
 
 class FileCommands;
 class PasteEdit;
@@ -19,8 +21,11 @@ class WindowFeatures : public QObject {
   Q_OBJECT
 
  public:
+  // `groupOf` gives the table's group of a character ("(zhōng,zhòng)"),
+  // for picking among a character's readings where the result shows one.
   WindowFeatures(QWidget* window, PasteEdit* input, QPlainTextEdit* result,
-                 QStatusBar* status);
+                 QStatusBar* status,
+                 std::function<std::u16string_view(char32_t)> groupOf = {});
 
   UnsettledHighlighter* Highlighter() const { return highlighter_; }
   FileCommands* Files() const { return files_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,29 @@ TEST(GroupReadings, SplitsAtCommasSkippingEmptyPiecesAndRepeats) {
     EXPECT_EQ(GroupReadings(c.text, *g), c.readings);
     EXPECT_EQ(HoldsSeveralReadings(c.text, *g), c.several);
   }
+}
+
+// A group with one reading is settled from the character it stands over,
+// so the pairing must hold exactly or give nothing.
+TEST(CharacterUnder, OnlyWhenTheGroupsPairWithTheCharacters) {
+  const struct {
+    std::u16string_view readings, below;
+    std::size_t open;
+    std::optional<std::u16string_view> character;
+  } cases[] = {
+      {u"(xíng)(zǒu)", u"行走", 0, u"行"},
+      {u"(xíng)(zǒu)", u"行走", 6, u"走"},
+      {u"()(háng)", u"\U00020000行", 2, u"行"},  // a pair is one character
+      {u"(a)()(b)", u"x\U00020000y", 5, u"y"},
+      {u"(xíng)(zǒu)", u"行走", 3, std::nullopt},    // not where a group opens
+      {u"(xíng)(zǒu)", u"行走了", 0, std::nullopt},  // one group short
+      {u"(xíng) (zǒu)", u"行 走", 7, std::nullopt},  // not groups alone
+      {u"(xíng)(zǒu", u"行走", 0, std::nullopt},     // the last one broken
+      {u"(xíng)(zǒu)", u"", 0, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CharacterUnder(c.readings, c.below, c.open), c.character)
+        << c.open;
 }
 
 TEST(UnsettledGroups, OnlyGroupsWithAChoiceLeft) {

@@ -21,6 +21,7 @@
 #include "Style.h"
 #include "UnsettledHighlighter.h"
 #include "WindowFeatures.h"
+#include "annotation/ResultGroups.h"
 
 namespace {
 
@@ -106,6 +107,9 @@ class ResultToolsTest : public QObject {
   void keyboardOpensTheMenuAtTheCaret();
   void groupsThatNoLongerParseOfferNothing_data();
   void groupsThatNoLongerParseOfferNothing();
+  void oneReadingOffersTheCharactersReadings_data();
+  void oneReadingOffersTheCharactersReadings();
+  void settlingAMarkedGroupTakesItsMarkOff();
   void noReadingsWhileAPasteGoesIn();
   void aGroupAcrossTheCutOfALongLine();
   void unsettledGroupsAreColouredAndFollowEdits();
@@ -218,6 +222,107 @@ void ResultToolsTest::groupsThatNoLongerParseOfferNothing() {
   QVERIFY(menu);
   QCOMPARE(ReadingEntries(menu), readings);
   CloseMenu(menu);
+}
+
+// What the context modes leave, one reading a group, is settled the same
+// way: the menu offers the table's readings of the character below.
+void ResultToolsTest::oneReadingOffersTheCharactersReadings_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("at");
+  QTest::addColumn<QStringList>("readings");
+  QTest::addColumn<QString>("checked");
+  const QStringList hang = {QStringLiteral("xíng"), QStringLiteral("háng"),
+                            QStringLiteral("héng")};
+  QTest::newRow("over its character") << QStringLiteral("(zǒu)(háng)\n走行\n")
+                                      << 7 << hang << QStringLiteral("háng");
+  QTest::newRow("a reading the table lacks")
+      << QStringLiteral("(hang)\n行") << 2 << hang << QString();
+  QTest::newRow("after a character beyond the BMP")
+      << QStringLiteral("()(háng)\n\U00020000行") << 4 << hang
+      << QStringLiteral("háng");
+  QTest::newRow("lines cut into blocks")
+      << QStringLiteral("(háng)") + QStringLiteral("(zǒu)").repeated(5000) +
+             QStringLiteral("\n行") + QStringLiteral("走").repeated(5000)
+      << 2 << hang << QStringLiteral("háng");
+  QTest::newRow("one reading in the table")
+      << QStringLiteral("(zǒu)\n走") << 2 << QStringList{} << QString();
+  QTest::newRow("groups and characters do not pair")
+      << QStringLiteral("(háng)\n行走") << 2 << QStringList{} << QString();
+  QTest::newRow("no line below")
+      << QStringLiteral("(háng)") << 2 << QStringList{} << QString();
+}
+
+void ResultToolsTest::oneReadingOffersTheCharactersReadings() {
+  QFETCH(QString, text);
+  QFETCH(int, at);
+  QFETCH(QStringList, readings);
+  QFETCH(QString, checked);
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  QPlainTextEdit* memo = Result(form);
+  SetMemoText(memo, text);
+  const QString before = MemoText(memo);
+  auto* picker = form.findChild<WindowFeatures*>()->Picker();
+  picker->ShowMenu(at, form.mapToGlobal(QPoint(100, 300)));
+  QMenu* menu = OpenMenu();
+  QVERIFY(menu);
+  QCOMPARE(ReadingEntries(menu), readings);
+  QString shownChecked;
+  for (QAction* action : menu->actions())
+    if (action->objectName() == QLatin1String("Reading") && action->isChecked())
+      shownChecked = action->text();
+  QCOMPARE(shownChecked, checked);
+  if (!readings.isEmpty()) {
+    menu->actions().first()->trigger();  // xíng
+    CloseMenu(menu);
+    const auto group =
+        lanterwick::GroupAt(Utf16View(before), static_cast<std::size_t>(at));
+    QVERIFY(group);
+    QString after = before;
+    after.replace(static_cast<qsizetype>(group->ContentBegin()),
+                  static_cast<qsizetype>(group->ContentSize()),
+                  QStringLiteral("xíng"));
+    QCOMPARE(MemoText(memo), after);
+    memo->undo();
+    QCOMPARE(MemoText(memo), before);
+  } else {
+    CloseMenu(menu);
+  }
+}
+
+void ResultToolsTest::settlingAMarkedGroupTakesItsMarkOff() {
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
+  mode->setCurrentIndex(2);
+  const auto restore = qScopeGuard([mode] { mode->setCurrentIndex(0); });
+  auto* features = form.findChild<WindowFeatures*>();
+  QPlainTextEdit* memo = Result(form);
+  QVERIFY(Annotate(form, QStringLiteral("丌丂\n银行")));
+  QCOMPARE(features->Highlighter()->MarkedGroups(), (std::vector<int>{0, 4}));
+
+  // Confirming the reading shown changes nothing but the mark.
+  features->Picker()->ShowMenu(2, form.mapToGlobal(QPoint(100, 300)));
+  QMenu* menu = OpenMenu();
+  QVERIFY(menu);
+  const QStringList readings = ReadingEntries(menu);
+  QVERIFY(readings.size() >= 2);
+  QCOMPARE(readings.first(), QStringLiteral("jī"));
+  menu->actions().first()->trigger();
+  CloseMenu(menu);
+  QCOMPARE(MemoText(memo),
+           QStringLiteral("(jī)(kǎo)\n丌丂\n(yín)(háng)\n银行\n"));
+  QCOMPARE(features->Highlighter()->MarkedGroups(), (std::vector<int>{4}));
+
+  // Another reading replaces it.
+  features->Picker()->ShowMenu(6, form.mapToGlobal(QPoint(100, 300)));
+  menu = OpenMenu();
+  QVERIFY(menu);
+  QVERIFY(ReadingEntries(menu).size() >= 2);
+  menu->actions().at(1)->trigger();
+  CloseMenu(menu);
+  QVERIFY(features->Highlighter()->MarkedGroups().empty());
+  QVERIFY(!MemoText(memo).startsWith(QStringLiteral("(jī)(kǎo)")));
 }
 
 void ResultToolsTest::noReadingsWhileAPasteGoesIn() {
@@ -490,6 +595,25 @@ void ResultToolsTest::screenshots() {
   QVERIFY(menu->grab().save(dir + QStringLiteral("/menu.png")));
   QVERIFY(form.screen()->grabWindow(0).save(
       dir + QStringLiteral("/menu-in-window.png")));
+  CloseMenu(menu);
+
+  // The best mode: one reading a group, the unsure ones marked; the menu
+  // on one of them offers its character's readings.
+  auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
+  mode->setCurrentIndex(2);
+  const auto restore = qScopeGuard([mode] { mode->setCurrentIndex(0); });
+  QVERIFY(Annotate(form, kSample));
+  QTRY_VERIFY(!Coloured(memo, 0).isEmpty());
+  QVERIFY(form.grab().save(dir + QStringLiteral("/best-mode.png")));
+  const int marked =
+      form.findChild<WindowFeatures*>()->Highlighter()->MarkedGroups().front();
+  QTest::mouseClick(form.windowHandle(), Qt::RightButton, {},
+                    PointOf(form, marked + 2));
+  menu = OpenMenu();
+  QVERIFY(menu);
+  QTest::qWait(50);
+  QVERIFY(form.screen()->grabWindow(0).save(
+      dir + QStringLiteral("/best-mode-menu.png")));
   CloseMenu(menu);
 }
 
