@@ -388,8 +388,11 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
     if (k == 0) score[k] += kGlobalWeights[kGFirst];
     if (score[k] > score[best]) best = k;
   }
-  return {static_cast<std::uint8_t>(best),
-          context ? ChoiceSource::kEvidence : ChoiceSource::kFallback, 0};
+  const ChoiceSource source = context ? ChoiceSource::kEvidence
+                              : best == fallback && kPolyUsual[poly] != 0
+                                  ? ChoiceSource::kUsual
+                                  : ChoiceSource::kFallback;
+  return {static_cast<std::uint8_t>(best), source, 0};
 }
 
 void ReadingChooser::Choose(std::span<const char32_t> cps,

@@ -17,8 +17,9 @@ What it writes, as C++ arrays with the hash tables laid out ready to use:
     prefixes of longer words are entries too, flagged, so a lookup can
     stop as soon as no word continues; single Han characters' costs by
     code point and a bit set of the first two units of longer words;
-  * per polyphone: its default reading alone and inside a word, and the
-    most its context features can weigh;
+  * per polyphone: its default reading alone and inside a word, the most
+    its context features can weigh, and whether its default is usual
+    enough (kHanyuPinlu) that the window need not point the user to it;
   * the context model: an averaged perceptron ranking a character's
     readings by its neighbours (two either side), what the word it sits in
     says, and a few features shared by all characters; weights as int16.
@@ -512,6 +513,25 @@ def defaults_of(poly, pinlu, lex, counts, phrases):
     return out
 
 
+USUAL_SHARE = 0.95   # of the counted readings among the table's
+USUAL_COUNT = 100    # counted readings at least: fewer say too little
+
+
+def usual_of(poly, pinlu, defaults):
+    """Per polyphone, 1 when its default alone is the reading kHanyuPinlu
+    counts at least USUAL_SHARE of the time among the table's readings
+    (的 de, 和 hé, 中 zhōng), else 0: a choice the default alone made is
+    then no reason to ask the user."""
+    out = {}
+    for ch, readings in poly.items():
+        pc = pinlu.get(ch, {})
+        total = sum(pc.get(r, 0) for r in readings)
+        default = readings[defaults[ch] & 0xF]
+        out[ch] = int(total >= USUAL_COUNT and
+                      pc.get(default, 0) >= USUAL_SHARE * total)
+    return out
+
+
 def prepare(lex, defaults, poly, cpp):
     data = []
     for text, p, label in cpp:
@@ -603,7 +623,7 @@ def array(ctype, name, values):
             f"{body}\n}};\n")
 
 
-def emit(lex, poly, defaults, q, gq):
+def emit(lex, poly, defaults, usual, q, gq):
     words = sorted(lex.words) + sorted(lex.prefixes - set(lex.words))
     cost, read = [], []
     for w in words:
@@ -661,6 +681,7 @@ def emit(lex, poly, defaults, q, gq):
            f"constexpr std::size_t kPolyCount = {len(chars)};\n",
            array("char32_t", "kPolyChar", (ord(c) for c in chars)),
            array("std::uint8_t", "kPolyDefault", (defaults[c] for c in chars)),
+           array("std::uint8_t", "kPolyUsual", (usual[c] for c in chars)),
            array("std::int32_t", "kPolyBound", bounds(q, chars)),
            f"constexpr std::uint32_t kFeatureCount = {len(fkeys)};\n",
            f"constexpr unsigned kFeatureSlotBits = {fbits};\n",
@@ -707,7 +728,7 @@ def run(args):
         return 0
     avg, gavg = Perceptron().train(data, EPOCHS, random.Random(SEED))
     q, gq = quantise(avg, gavg)
-    text = emit(lex, poly, defaults, q, gq)
+    text = emit(lex, poly, defaults, usual_of(poly, pinlu, defaults), q, gq)
     if args.check:
         try:
             with open(args.output, encoding="utf-8", newline="") as f:

@@ -76,7 +76,9 @@ const FixedChoices& Choices() {
       {U'中', {1, ChoiceSource::kFallback}},
       {U'和', {3, ChoiceSource::kEvidence}},
       {U'颒', {1, ChoiceSource::kEvidence}},  // its second reading is empty
-      {U'国', {5, ChoiceSource::kEvidence}},  // past its readings: the first
+      // Past its readings: the first. The default taken nearly always: not
+      // a group to point the user to.
+      {U'国', {5, ChoiceSource::kUsual}},
   }};
   return c;
 }

@@ -128,9 +128,19 @@ TEST(ChooserTest, SourceSaysWhatDecided) {
     }
   }
   // A polyphone on its own, with nothing around it to go by, takes its
-  // default reading.
-  const std::u32string alone = U"\u5361";  // 卡
-  EXPECT_EQ(ChooseLine(alone)[0].source, ChoiceSource::kFallback);
+  // default reading; a default taken nearly always (的 de in kHanyuPinlu's
+  // counts) says so, one with few counts (卡: 28) does not.
+  const struct {
+    std::u32string alone;
+    ChoiceSource source;
+  } defaults[] = {
+      {U"卡", ChoiceSource::kFallback},
+      {U"的", ChoiceSource::kUsual},
+      {U"和", ChoiceSource::kUsual},
+  };
+  for (const auto& d : defaults)
+    EXPECT_EQ(ChooseLine(d.alone)[0].source, d.source)
+        << static_cast<unsigned>(d.alone[0]);
 }
 
 TEST(ChooserTest, WindowsCutAnywhereGiveTheSameChoices) {
