@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,12 @@ using namespace lanterwick::test;
 class Cli : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // Each test runs in a process of its own, several at once: the name
+    // must differ between processes that start together.
+    std::random_device random;
     dir_ = new fs::path(
         fs::temp_directory_path() /
-        ("lanterwick-cli-" +
+        ("lanterwick-cli-" + std::to_string(random()) + "-" +
          std::to_string(
              std::chrono::steady_clock::now().time_since_epoch().count())));
     fs::create_directories(*dir_);
