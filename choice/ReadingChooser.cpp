@@ -128,14 +128,28 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
   const char32_t prev2 = p > 1 ? cps[p - 2] : 0;
   const char32_t next = p + 1 < cps.size() ? cps[p + 1] : 0;
   switch (c) {
-    case U'得':
+    case U'得': {
+      constexpr std::u16string_view kSubject =
+          u"我你他她们就还也都总只必又可倒并该";
+      // 你得好好学习: "must", although 好 follows as in 做得好.
+      if (In(kSubject, prev) && next == U'好' && p + 2 < cps.size() &&
+          cps[p + 2] == U'好') {
+        return u"děi";
+      }
       if (In(u"很更太非十挺真越好多不满够快慢早晚清高低大小远近少乱直飞",
              next)) {
         return u"de";
       }
-      if (In(u"我你他她们就还也都总只必又可倒并该", prev) &&
-          In(u"去走把先再赶给做说跟和花靠等", next)) {
+      if (In(kSubject, prev) &&
+          In(u"去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝", next)) {
         return u"děi";
+      }
+      break;
+    }
+    case U'累':
+      if (In(kDegree, prev) || prev == U'又' || prev == U'不' ||
+          In(u"了死坏着", next)) {
+        return u"lèi";
       }
       break;
     case U'长':

@@ -194,6 +194,15 @@ class Lexicon:
             cost = self.cost(n if n > 0 else 2)
             self.words[w] = (cost, self.pack(w, phrases.get(w, [])))
         self.unknown_cost = self.cost(1)
+        # A word with readings that jieba does not count (很累, 还得) would
+        # lose to its characters taken one by one, and its reading with it:
+        # it costs a step less than they do together, so it wins over them
+        # but not over words jieba counts.
+        for w, (cost, packed) in list(self.words.items()):
+            if len(w) > 1 and counts.get(w, 0) == 0 and w in phrases:
+                apart = sum(self.words[ch][0] if ch in self.words
+                            else self.unknown_cost for ch in w)
+                self.words[w] = (min(cost, max(0, apart - 1)), packed)
 
     def cost(self, n):
         return min(0xFFFE, int(round(COST_SCALE * (self.log_total - math.log(n)))))
@@ -440,7 +449,7 @@ def quantise(avg, gavg):
 DEGREE = set("很太更最挺真越较好极特蛮")
 DE_COMPLEMENT = set("很更太非十挺真越好多不满够快慢早晚清高低大小远近少乱直飞")
 DEI_SUBJECT = set("我你他她们就还也都总只必又可倒并该")
-DEI_VERB = set("去走把先再赶给做说跟和花靠等")
+DEI_VERB = set("去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝")
 
 
 def rule(text, p):
@@ -449,7 +458,11 @@ def rule(text, p):
     prev = text[p - 1] if p > 0 else ""
     prev2 = text[p - 2] if p > 1 else ""
     nxt = text[p + 1] if p + 1 < len(text) else ""
+    nxt2 = text[p + 2] if p + 2 < len(text) else ""
     if ch == "得":
+        # 你得好好学习: "must", although 好 follows as in 做得好.
+        if prev in DEI_SUBJECT and nxt == "好" and nxt2 == "好":
+            return "dei3"
         if nxt in DE_COMPLEMENT:
             return "de5"
         if prev in DEI_SUBJECT and nxt in DEI_VERB:
@@ -465,8 +478,10 @@ def rule(text, p):
     elif ch == "了":
         if prev == "不" and nxt not in ("了", "之"):
             return "liao3"
+    elif ch == "累":
+        if (prev and prev in DEGREE | set("又不")) or (nxt and nxt in "了死坏着"):
+            return "lei4"
     elif ch == "还":
-        nxt2 = text[p + 2] if p + 2 < len(text) else ""
         if (nxt and nxt in "钱债款账") or (nxt and nxt in "了清完" and nxt2 and nxt2 in "钱债款账"):
             return "huan2"
     elif ch == "重":
