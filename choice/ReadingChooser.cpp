@@ -146,6 +146,9 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       }
       break;
     }
+    case U'差':
+      if (In(kDegree, prev) || prev == U'变') return u"chà";
+      break;
     case U'累':
       if (In(kDegree, prev) || prev == U'又' || prev == U'不' ||
           In(u"了死坏着", next)) {

@@ -478,6 +478,9 @@ def rule(text, p):
     elif ch == "了":
         if prev == "不" and nxt not in ("了", "之"):
             return "liao3"
+    elif ch == "差":
+        if prev and prev in DEGREE | set("变"):
+            return "cha4"
     elif ch == "累":
         if (prev and prev in DEGREE | set("又不")) or (nxt and nxt in "了死坏着"):
             return "lei4"
