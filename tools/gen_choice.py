@@ -452,10 +452,21 @@ DEI_SUBJECT = set("我你他她们就还也都总只必又可倒并该")
 DEI_VERB = set("去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝")
 
 
+# After 姓 ("surnamed"), the reading a character takes as a surname.
+SURNAME = {"曾": "zeng1", "单": "shan4", "解": "xie4", "查": "zha1",
+           "区": "ou1", "仇": "qiu2", "朴": "piao2", "盖": "ge3",
+           "缪": "miao4", "种": "chong2", "翟": "zhai2", "覃": "qin2",
+           "召": "shao4", "折": "she2", "秘": "bi4", "员": "yun4",
+           "华": "hua4", "任": "ren2", "纪": "ji3", "宁": "ning4",
+           "繁": "po2", "句": "gou1", "过": "guo1", "薄": "bo2"}
+
+
 def rule(text, p):
     """The reading (canon form) a rule gives text[p], or None."""
     ch = text[p]
     prev = text[p - 1] if p > 0 else ""
+    if prev == "姓" and ch in SURNAME:
+        return SURNAME[ch]
     prev2 = text[p - 2] if p > 1 else ""
     nxt = text[p + 1] if p + 1 < len(text) else ""
     nxt2 = text[p + 2] if p + 2 < len(text) else ""

@@ -25,6 +25,15 @@ tmp=$(mktemp -d)
 # Ends the wine server of this prefix, which outlives the programs.
 trap 'rm -rf "$tmp"; "$wineserver" -k 2>/dev/null || true' EXIT
 
+# One wine server for the whole run (test discovery in the build runs the
+# .exe files too), ended by the trap. By default it exits a few seconds
+# after the last program, and a program started just then failed with
+# "wine client error: recvmsg: Connection reset by peer" or hung.
+mkdir -p "$build"
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -p 2>/dev/null || true
+"$wine" wineboot --init >/dev/null 2>&1 || true
+
 step "cross build (mingw-w64, static runtime)"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DLANTERWICK_BUILD_APP=OFF \
@@ -39,7 +48,6 @@ cmake --build "$reference" -j "$jobs" --target lanterwick-annotate
 linux=$reference/cli/lanterwick-annotate
 
 step "tests under wine"
-"$wine" wineboot --init >/dev/null 2>&1 || true
 # The checks of generated data against their sources run on the host, in
 # the native build; here they would only repeat.
 ctest --test-dir "$build" -j "$jobs" --output-on-failure \

@@ -86,6 +86,7 @@ TEST(ChooserTest, EverydayPhrases) {
       {U"他觉得很累，累死了。", "tā jué de hěn lèi lèi sǐ le"},
       {U"士兵又累又饿，累计三年。", "shì bīng yòu lèi yòu è lěi jì sān nián"},
       {U"成绩很差，质量变差了。", "chéng jì hěn chà zhì liàng biàn chà le"},
+      {U"他姓曾，曾经是老师。", "tā xìng zēng céng jīng shì lǎo shī"},
       {U"这个得分很高。", "zhè gè dé fēn hěn gāo"},
       {U"我受不了了。", "wǒ shòu bù liǎo le"},
       {U"他还了钱就走了。", "tā huán le qián jiù zǒu le"},
