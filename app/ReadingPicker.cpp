@@ -187,10 +187,8 @@ QStringList ReadingPicker::TableReadingsUnder(int open) const {
       Utf16View(readings), Utf16View(below), static_cast<std::size_t>(offset));
   if (!character) return {};
   const std::u16string_view c = *character;
-  const char32_t cp = c.size() == 2
-                          ? 0x10000 + ((char32_t{c[0]} - 0xD800) << 10) +
-                                (char32_t{c[1]} - 0xDC00)
-                          : char32_t{c[0]};
+  const char32_t cp =
+      c.size() == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : char32_t{c[0]};
   const std::u16string_view table = groupOf_(cp);
   const auto group = lanterwick::GroupAt(table, 0);
   if (!group || !lanterwick::HoldsSeveralReadings(table, *group)) return {};
