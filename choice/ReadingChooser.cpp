@@ -178,7 +178,13 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (In(u"得大出满胖成", next)) return u"zhǎng";
       break;
     case U'地':
-      if (prev != 0 && (prev == prev2 || prev == U'然')) return u"de";
+      // 慢慢地, 突然地; 大声地, 努力地, 认真地, 不停地, 高兴地 ...
+      if (prev != 0 && (prev == prev2 || In(u"然声力真断停般样情意兴", prev)))
+        return u"de";
+      break;
+    case U'藏':
+      // 藏在门后, 藏着, 藏起来: hidden, not Tibet or a treasury.
+      if (In(u"在着了起进到入于", next)) return u"cáng";
       break;
     case U'了':
       if (prev == U'不' && next != U'了' && next != U'之') return u"liǎo";

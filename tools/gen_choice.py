@@ -484,8 +484,13 @@ def rule(text, p):
         if nxt and nxt in "得大出满胖成":
             return "zhang3"
     elif ch == "地":
-        if prev and (prev == prev2 or prev == "然"):
+        # 慢慢地, 突然地; 大声地, 努力地, 认真地, 不停地, 高兴地 ...
+        if prev and (prev == prev2 or prev in "然声力真断停般样情意兴"):
             return "de5"
+    elif ch == "藏":
+        # 藏在门后, 藏着, 藏起来: hidden, not Tibet or a treasury.
+        if nxt and nxt in "在着了起进到入于":
+            return "cang2"
     elif ch == "了":
         if prev == "不" and nxt not in ("了", "之"):
             return "liao3"
