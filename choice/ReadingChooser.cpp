@@ -149,19 +149,20 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'得': {
       constexpr std::u16string_view kSubject =
           u"我你他她们就还也都总只必又可倒并该";
-      // 你得好好学习: "must", although 好 follows as in 做得好.
-      if (In(kSubject, prev) && next == U'好' && p + 2 < cps.size() &&
-          cps[p + 2] == U'好') {
+      constexpr std::u16string_view kVerb =
+          u"去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝";
+      const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
+      // 你得好好学习, 你得多喝水: "must", although 好 and 多 follow as in
+      // 做得好, 好得多.
+      if (In(kSubject, prev) && ((next == U'好' && next2 == U'好') ||
+                                 (next == U'多' && In(kVerb, next2)))) {
         return u"děi";
       }
       if (In(u"很更太非十挺真越好多不满够快慢早晚清高低大小远近少乱直飞",
              next)) {
         return u"de";
       }
-      if (In(kSubject, prev) &&
-          In(u"去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝", next)) {
-        return u"děi";
-      }
+      if (In(kSubject, prev) && In(kVerb, next)) return u"děi";
       break;
     }
     case U'差':

@@ -471,8 +471,10 @@ def rule(text, p):
     nxt = text[p + 1] if p + 1 < len(text) else ""
     nxt2 = text[p + 2] if p + 2 < len(text) else ""
     if ch == "得":
-        # 你得好好学习: "must", although 好 follows as in 做得好.
-        if prev in DEI_SUBJECT and nxt == "好" and nxt2 == "好":
+        # 你得好好学习, 你得多喝水: "must", although 好 and 多 follow as
+        # in 做得好, 好得多.
+        if prev in DEI_SUBJECT and ((nxt == "好" and nxt2 == "好") or
+                                    (nxt == "多" and nxt2 and nxt2 in DEI_VERB)):
             return "dei3"
         if nxt in DE_COMPLEMENT:
             return "de5"

@@ -83,6 +83,7 @@ TEST(ChooserTest, EverydayPhrases) {
       {U"明天还得上班。", "míng tiān hái děi shàng bān"},
       {U"你得好好学习，他做得好好的。",
        "nǐ děi hǎo hǎo xué xí tā zuò de hǎo hǎo de"},
+      {U"你得多喝水，这个好得多。", "nǐ děi duō hē shuǐ zhè gè hǎo de duō"},
       {U"他觉得很累，累死了。", "tā jué de hěn lèi lèi sǐ le"},
       {U"士兵又累又饿，累计三年。", "shì bīng yòu lèi yòu è lěi jì sān nián"},
       {U"成绩很差，质量变差了。", "chéng jì hěn chà zhì liàng biàn chà le"},
