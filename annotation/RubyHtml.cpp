@@ -8,17 +8,13 @@ namespace lanterwick {
 
 namespace {
 
+// The lines of a result; a final line break ends the last line and starts
+// no empty one.
 std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
   std::vector<std::u16string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!IsLineBreak(text[i])) continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  // A final line break ends the last line; it starts no empty one.
-  if (start < text.size()) lines.push_back(text.substr(start));
+  std::u16string_view line;
+  for (std::size_t pos = 0; NextTextLine(text, pos, line);)
+    lines.push_back(line);
   return lines;
 }
 
