@@ -35,9 +35,7 @@ bool Utf8ToUtf16(std::string_view in, std::u16string& out, Utf8Error* error) {
   return ok;
 }
 
-std::string Utf16ToUtf8(std::u16string_view in) {
-  std::string out;
-  out.reserve(in.size() * 3);
+void AppendUtf8(std::u16string_view in, std::string& out) {
   for (std::size_t i = 0; i < in.size(); ++i) {
     char32_t cp = in[i];
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() &&
@@ -63,6 +61,12 @@ std::string Utf16ToUtf8(std::u16string_view in) {
       out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
   }
+}
+
+std::string Utf16ToUtf8(std::u16string_view in) {
+  std::string out;
+  out.reserve(in.size() * 3);
+  AppendUtf8(in, out);
   return out;
 }
 

@@ -21,6 +21,7 @@ bool Utf8ToUtf16(std::string_view in, std::u16string& out,
 
 // Encodes UTF-16; a lone surrogate becomes U+FFFD so the output is valid.
 std::string Utf16ToUtf8(std::u16string_view in);
+void AppendUtf8(std::u16string_view in, std::string& out);
 
 // Length of the valid UTF-8 sequence starting at s[0] (1 to 4), 0 if the
 // bytes there are invalid, -1 if they are a valid but incomplete prefix.
