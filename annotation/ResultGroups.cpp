@@ -4,28 +4,6 @@
 
 namespace lanterwick {
 
-namespace {
-
-// Calls `visit(group)` for each group in order; stops when it returns false.
-template <typename Visit>
-void ForEachGroup(std::u16string_view text, Visit visit) {
-  std::size_t open = std::u16string_view::npos;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'(') {
-      open = i;
-    } else if (c == u')') {
-      if (open != std::u16string_view::npos && !visit(ResultGroup{open, i}))
-        return;
-      open = std::u16string_view::npos;
-    } else if (IsLineBreak(c)) {
-      open = std::u16string_view::npos;
-    }
-  }
-}
-
-}  // namespace
-
 std::optional<ResultGroup> GroupAt(std::u16string_view text,
                                    std::size_t index) {
   if (index >= text.size()) return std::nullopt;
@@ -81,38 +59,19 @@ bool HoldsSeveralReadings(std::u16string_view text, const ResultGroup& group) {
 
 std::vector<ResultGroup> FindGroups(std::u16string_view text) {
   std::vector<ResultGroup> groups;
-  ForEachGroup(text, [&](const ResultGroup& g) {
-    groups.push_back(g);
-    return true;
-  });
-  return groups;
-}
-
-std::vector<ResultGroup> UnsettledGroups(std::u16string_view text) {
-  std::vector<ResultGroup> groups;
-  ForEachGroup(text, [&](const ResultGroup& g) {
-    if (HoldsSeveralReadings(text, g)) groups.push_back(g);
-    return true;
-  });
-  return groups;
-}
-
-std::optional<ResultGroup> NextUnsettledGroup(std::u16string_view text,
-                                              std::size_t from, bool backward) {
-  std::optional<ResultGroup> found;
-  ForEachGroup(text, [&](const ResultGroup& g) {
-    if (backward) {
-      if (g.open >= from) return false;
-      if (HoldsSeveralReadings(text, g)) found = g;
-      return true;
+  std::size_t open = std::u16string_view::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'(') {
+      open = i;
+    } else if (c == u')') {
+      if (open != std::u16string_view::npos) groups.push_back({open, i});
+      open = std::u16string_view::npos;
+    } else if (IsLineBreak(c)) {
+      open = std::u16string_view::npos;
     }
-    if (g.open >= from && HoldsSeveralReadings(text, g)) {
-      found = g;
-      return false;
-    }
-    return true;
-  });
-  return found;
+  }
+  return groups;
 }
 
 bool ReadingsLineGroups(std::u16string_view line,

@@ -5,7 +5,7 @@
 //   line = u"(xíng,háng,héng)(zǒu)"
 //   GroupAt(line, 3)         -> {open 0, close 15}
 //   GroupReadings(line, *g)  -> {u"xíng", u"háng", u"héng"}
-//   UnsettledGroups(line)    -> {{0, 15}}: only groups of several readings
+//   FindGroups(line)         -> {{0, 15}, {16, 20}}
 //   CharacterUnder(u"(xíng)(zǒu)", u"行走", 6)  -> u"走"
 #pragma once
 
@@ -24,7 +24,6 @@ struct ResultGroup {
 
   std::size_t ContentBegin() const { return open + 1; }
   std::size_t ContentSize() const { return close - open - 1; }
-  std::size_t Size() const { return close - open + 1; }
   friend bool operator==(const ResultGroup&, const ResultGroup&) = default;
 };
 
@@ -42,15 +41,6 @@ bool HoldsSeveralReadings(std::u16string_view text, const ResultGroup& group);
 
 // Every group of `text`, in order.
 std::vector<ResultGroup> FindGroups(std::u16string_view text);
-
-// The groups of `text` that hold several readings, in order.
-std::vector<ResultGroup> UnsettledGroups(std::u16string_view text);
-
-// The first unsettled group that opens at or after `from`, or the last one
-// that opens before `from` when `backward`.
-std::optional<ResultGroup> NextUnsettledGroup(std::u16string_view text,
-                                              std::size_t from,
-                                              bool backward = false);
 
 // The groups of a readings line: a line made of groups alone, back to back.
 // False when anything else stands in the line.

@@ -91,24 +91,14 @@ TEST(CharacterUnder, OnlyWhenTheGroupsPairWithTheCharacters) {
         << c.open;
 }
 
-TEST(UnsettledGroups, OnlyGroupsWithAChoiceLeft) {
+TEST(FindGroups, OnlyGroupsWithAChoiceLeftHoldSeveralReadings) {
   const std::u16string_view text =
       u"(diào)(zhòng,zhōng)(huì,)(de,dí,dì)\n钓中颒的\n((a,b)(c,d";
-  const auto groups = UnsettledGroups(text);
   std::vector<std::u16string_view> contents;
-  for (const auto& g : groups) contents.push_back(Contents(text, g));
+  for (const auto& g : FindGroups(text))
+    if (HoldsSeveralReadings(text, g)) contents.push_back(Contents(text, g));
   EXPECT_EQ(contents, (std::vector<std::u16string_view>{u"zhòng,zhōng",
                                                         u"de,dí,dì", u"a,b"}));
-}
-
-TEST(NextUnsettledGroup, ForwardFromAndBackwardBefore) {
-  const std::u16string_view text = u"(a,b)(c)(d,e)";
-  EXPECT_EQ(NextUnsettledGroup(text, 0)->open, 0u);
-  EXPECT_EQ(NextUnsettledGroup(text, 1)->open, 8u);
-  EXPECT_FALSE(NextUnsettledGroup(text, 9));
-  EXPECT_EQ(NextUnsettledGroup(text, 13, true)->open, 8u);
-  EXPECT_EQ(NextUnsettledGroup(text, 8, true)->open, 0u);
-  EXPECT_FALSE(NextUnsettledGroup(text, 0, true));
 }
 
 }  // namespace
