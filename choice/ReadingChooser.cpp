@@ -121,28 +121,10 @@ bool IsNumeral(char32_t cp) {
 // Where grammar decides and the labelled sentences (mostly encyclopaedia
 // text) say little: the reading a rule gives a polyphone that no word
 // covers, or an empty view. gen_choice.py carries the same rules.
-// After 姓 ("surnamed"), the reading a character takes as a surname.
-struct Surname {
-  char32_t c;
-  std::u16string_view reading;
-};
-constexpr Surname kSurnames[] = {
-    {U'曾', u"zēng"}, {U'单', u"shàn"},  {U'解', u"xiè"},  {U'查', u"zhā"},
-    {U'区', u"ōu"},   {U'仇', u"qiú"},   {U'朴', u"piáo"}, {U'盖', u"gě"},
-    {U'缪', u"miào"}, {U'种', u"chóng"}, {U'翟', u"zhái"}, {U'覃', u"qín"},
-    {U'召', u"shào"}, {U'折', u"shé"},   {U'秘', u"bì"},   {U'员', u"yùn"},
-    {U'华', u"huà"},  {U'任', u"rén"},   {U'纪', u"jǐ"},   {U'宁', u"nìng"},
-    {U'繁', u"pó"},   {U'句', u"gōu"},   {U'过', u"guō"},  {U'薄', u"bó"},
-};
-
 std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
   constexpr std::u16string_view kDegree = u"很太更最挺真越较好极特蛮";
   const char32_t c = cps[p];
   const char32_t prev = p > 0 ? cps[p - 1] : 0;
-  if (prev == U'姓') {
-    for (const Surname& s : kSurnames)
-      if (s.c == c) return s.reading;
-  }
   const char32_t prev2 = p > 1 ? cps[p - 2] : 0;
   const char32_t next = p + 1 < cps.size() ? cps[p + 1] : 0;
   switch (c) {
@@ -374,6 +356,15 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
     }
   }
   if (said == kNoReading) {
+    // After 姓, the reading the character takes as a surname.
+    if (p > 0 && cps[p - 1] == U'姓') {
+      const char32_t* const end = kSurnameChar + kSurnameCount;
+      const char32_t* const at = std::lower_bound(kSurnameChar, end, cps[p]);
+      if (at != end && *at == cps[p] &&
+          kSurnameReading[at - kSurnameChar] < readings) {
+        return {kSurnameReading[at - kSurnameChar], ChoiceSource::kEvidence, 0};
+      }
+    }
     const std::u16string_view ruled = Rule(cps, p);
     for (unsigned k = 0; !ruled.empty() && k < readings; ++k) {
       if (Reading(id, k) == ruled) {

@@ -20,6 +20,7 @@ What it writes, as C++ arrays with the hash tables laid out ready to use:
   * per polyphone: its default reading alone and inside a word, the most
     its context features can weigh, and whether its default is usual
     enough (kHanyuPinlu) that the window need not point the user to it;
+  * the surname readings the rule after 姓 gives, as reading indexes;
   * the context model: an averaged perceptron ranking a character's
     readings by its neighbours (two either side), what the word it sits in
     says, and a few features shared by all characters; weights as int16.
@@ -452,7 +453,8 @@ DEI_SUBJECT = set("我你他她们就还也都总只必又可倒并该")
 DEI_VERB = set("去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝")
 
 
-# After 姓 ("surnamed"), the reading a character takes as a surname.
+# After 姓 ("surnamed"), the reading a character takes as a surname; also
+# written to the data for the chooser.
 SURNAME = {"曾": "zeng1", "单": "shan4", "解": "xie4", "查": "zha1",
            "区": "ou1", "仇": "qiu2", "朴": "piao2", "盖": "ge3",
            "缪": "miao4", "种": "chong2", "翟": "zhai2", "覃": "qin2",
@@ -685,6 +687,11 @@ def emit(lex, poly, defaults, usual, q, gq):
             pairs[b >> 6] |= 1 << (b & 63)
 
     chars = sorted(poly)
+    # The surname rule's readings, as indexes into the table's: the chooser
+    # carries this table, not a copy of its own.
+    surnames = sorted(SURNAME)
+    for c in surnames:
+        assert SURNAME[c] in poly.get(c, []), c
     by_key = collections.defaultdict(dict)
     for (key, k), v in q.items():
         by_key[key][k] = v
@@ -718,6 +725,10 @@ def emit(lex, poly, defaults, usual, q, gq):
            array("char32_t", "kPolyChar", (ord(c) for c in chars)),
            array("std::uint8_t", "kPolyDefault", (defaults[c] for c in chars)),
            array("std::uint8_t", "kPolyUsual", (usual[c] for c in chars)),
+           f"constexpr std::size_t kSurnameCount = {len(surnames)};\n",
+           array("char32_t", "kSurnameChar", (ord(c) for c in surnames)),
+           array("std::uint8_t", "kSurnameReading",
+                 (poly[c].index(SURNAME[c]) for c in surnames)),
            array("std::int32_t", "kPolyBound", bounds(q, chars)),
            f"constexpr std::uint32_t kFeatureCount = {len(fkeys)};\n",
            f"constexpr unsigned kFeatureSlotBits = {fbits};\n",
