@@ -10,13 +10,13 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QSaveFile>
 #include <QStatusBar>
 #include <QStringDecoder>
-#include <QThreadPool>
 #include <string>
+#include <utility>
 
+#include "Background.h"
 #include "PasteEdit.h"
 #include "TextBridge.h"
 #include "annotation/TextDecode.h"
@@ -150,22 +150,14 @@ void FileCommands::OpenFile(const QString& path) {
   const int generation = ++openGeneration_;
   status_->showMessage(
       QStringLiteral("正在打开“%1”…").arg(QFileInfo(path).fileName()));
-  QPointer<FileCommands> self(this);
-  QThreadPool::globalInstance()->start([self, path, generation] {
-    Loaded loaded = LoadTextFile(path);
-    // Back on the window's thread, where `self` may be tested safely.
-    QMetaObject::invokeMethod(
-        qApp,
-        [self, generation, loaded = std::move(loaded)]() mutable {
-          if (!self || generation != self->openGeneration_) return;
-          if (loaded.ok) {
-            self->input_->ReplaceAll(loaded.text);
-          }
-          self->Report(loaded.ok, loaded.message);
-          emit self->OpenFinished(loaded.ok, loaded.message);
-        },
-        Qt::QueuedConnection);
-  });
+  RunInBackground(
+      this, [path] { return LoadTextFile(path); },
+      [this, generation](const Loaded& loaded) {
+        if (generation != openGeneration_) return;  // a later open won
+        if (loaded.ok) input_->ReplaceAll(loaded.text);
+        Report(loaded.ok, loaded.message);
+        emit OpenFinished(loaded.ok, loaded.message);
+      });
 }
 
 void FileCommands::SaveResultTo(const QString& path) {
@@ -174,31 +166,29 @@ void FileCommands::SaveResultTo(const QString& path) {
 #ifdef Q_OS_WIN
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 #endif
-  QPointer<FileCommands> self(this);
-  QThreadPool::globalInstance()->start([self, path, text = std::move(text)] {
-    const QString name = QFileInfo(path).fileName();
-    // Written beside the target and renamed over it only when complete.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-      const QByteArray bytes = text.toUtf8();
-      ok = file.write(bytes) == bytes.size();
-      ok = ok && file.commit();
-    }
-    const QString message =
-        ok ? QStringLiteral("已保存到“%1”（UTF-8 编码）").arg(name)
-           : QStringLiteral("无法保存到“%1”：%2。原有文件未改动。")
-                 .arg(QDir::toNativeSeparators(path), file.errorString());
-    if (!ok) file.cancelWriting();
-    QMetaObject::invokeMethod(
-        qApp,
-        [self, ok, message] {
-          if (!self) return;
-          self->Report(ok, message);
-          emit self->SaveFinished(ok, message);
-        },
-        Qt::QueuedConnection);
-  });
+  RunInBackground(
+      this,
+      [path, text] {
+        const QString name = QFileInfo(path).fileName();
+        // Written beside the target and renamed over it only when complete.
+        QSaveFile file(path);
+        bool ok = file.open(QIODevice::WriteOnly);
+        if (ok) {
+          const QByteArray bytes = text.toUtf8();
+          ok = file.write(bytes) == bytes.size();
+          ok = ok && file.commit();
+        }
+        const QString message =
+            ok ? QStringLiteral("已保存到“%1”（UTF-8 编码）").arg(name)
+               : QStringLiteral("无法保存到“%1”：%2。原有文件未改动。")
+                     .arg(QDir::toNativeSeparators(path), file.errorString());
+        if (!ok) file.cancelWriting();
+        return std::pair{ok, message};
+      },
+      [this](const std::pair<bool, QString>& saved) {
+        Report(saved.first, saved.second);
+        emit SaveFinished(saved.first, saved.second);
+      });
 }
 
 void FileCommands::Report(bool ok, const QString& message) {

@@ -5,13 +5,12 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QStatusBar>
 #include <QTextCursor>
-#include <QThreadPool>
 #include <QWidget>
 #include <string>
 
+#include "Background.h"
 #include "FileCommands.h"
 #include "ReadingPicker.h"
 #include "TextBridge.h"
@@ -81,25 +80,20 @@ void WindowFeatures::GoToUnsettled(bool backward) {
 void WindowFeatures::CopyAsRuby() {
   // The text is taken now; the HTML of a large result takes a while and is
   // built off the window's thread.
-  QString text = MemoText(result_);
+  const QString text = MemoText(result_);
   const int generation = ++copyGeneration_;
-  QPointer<WindowFeatures> self(this);
-  QThreadPool::globalInstance()->start(
-      [self, generation, text = std::move(text)] {
-        QString html =
-            QStringLiteral("<meta charset=\"utf-8\">") +
-            QString::fromStdU16String(lanterwick::RubyHtml(Utf16View(text)));
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, generation, text, html = std::move(html)] {
-              // A later copy supersedes this one.
-              if (!self || generation != self->copyGeneration_) return;
-              auto* data = new QMimeData;
-              data->setHtml(html);
-              data->setText(text);
-              QGuiApplication::clipboard()->setMimeData(data);
-              emit self->RubyCopied();
-            },
-            Qt::QueuedConnection);
+  RunInBackground(
+      this,
+      [text] {
+        return QStringLiteral("<meta charset=\"utf-8\">") +
+               QString::fromStdU16String(lanterwick::RubyHtml(Utf16View(text)));
+      },
+      [this, generation, text](const QString& html) {
+        if (generation != copyGeneration_) return;  // a later copy won
+        auto* data = new QMimeData;
+        data->setHtml(html);
+        data->setText(text);
+        QGuiApplication::clipboard()->setMimeData(data);
+        emit RubyCopied();
       });
 }
