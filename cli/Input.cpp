@@ -16,6 +16,20 @@
 
 namespace lanterwick {
 
+#ifdef _WIN32
+namespace {
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// ReadFile takes a DWORD count; reads are kept well below its limit.
+DWORD ReadSize(std::size_t size) {
+  constexpr std::size_t kMost = std::size_t{1} << 30;
+  return static_cast<DWORD>(size < kMost ? size : kMost);
+}
+
+}  // namespace
+#endif
+
 Input::Input(std::FILE* file) : file_(file) {
 #ifndef _WIN32
   // Reads go to the descriptor, to see short reads; streams without one
@@ -31,7 +45,7 @@ Input::Input(std::FILE* file) : file_(file) {
   // an idle pipe is seen; stdio would wait for a whole block.
   fd_ = _fileno(file);
   if (fd_ >= 0) {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+    const HANDLE handle = HandleOf(fd_);
     const DWORD type = handle == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN
                                                       : GetFileType(handle);
     pipe_ = type == FILE_TYPE_PIPE;
@@ -70,15 +84,12 @@ std::ptrdiff_t Input::Read(char* data, std::size_t size, bool& idle) {
   }
 #else
   if (pipe_) {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+    const HANDLE handle = HandleOf(fd_);
     std::size_t got = 0;
     while (got < size) {
       const std::size_t want = size - got;
       DWORD n = 0;
-      if (!ReadFile(handle, data + got,
-                    static_cast<DWORD>(
-                        want < (DWORD{1} << 30) ? want : DWORD{1} << 30),
-                    &n, nullptr)) {
+      if (!ReadFile(handle, data + got, ReadSize(want), &n, nullptr)) {
         // The writer closed its end: that is the end of the input.
         if (GetLastError() == ERROR_BROKEN_PIPE || got > 0) break;
         errno = EIO;
@@ -119,7 +130,7 @@ Utf8Annotator::Reread Input::Reread() const {
   }
 #else
   if (seekable_) {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+    const HANDLE handle = HandleOf(fd_);
     const std::uint64_t base = base_;
     return [handle, base](std::uint64_t offset, char* data,
                           std::size_t size) -> std::ptrdiff_t {
@@ -135,10 +146,7 @@ Utf8Annotator::Reread Input::Reread() const {
       where.Offset = static_cast<DWORD>(at);
       where.OffsetHigh = static_cast<DWORD>(at >> 32);
       DWORD n = 0;
-      const BOOL read = ReadFile(
-          handle, data,
-          static_cast<DWORD>(size < (DWORD{1} << 30) ? size : DWORD{1} << 30),
-          &n, &where);
+      const BOOL read = ReadFile(handle, data, ReadSize(size), &n, &where);
       const DWORD error = read ? 0 : GetLastError();
       if (!SetFilePointerEx(handle, here, nullptr, FILE_BEGIN) ||
           (!read && error != ERROR_HANDLE_EOF)) {
