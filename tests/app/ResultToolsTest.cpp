@@ -89,6 +89,15 @@ const QString kFixture = QStringLiteral(
     "(bù)(kě,kè)\n"
     "不可\n");
 
+// Switches `form` to the best mode ("only the reading the context calls
+// for") until the returned guard goes. The mode is remembered: the other
+// tests expect every reading.
+[[nodiscard]] auto InBestMode(TForm1& form) {
+  auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
+  mode->setCurrentIndex(2);
+  return qScopeGuard([mode] { mode->setCurrentIndex(0); });
+}
+
 // Shortcuts reach only the active window.
 bool ShowActive(TForm1& form) {
   form.show();
@@ -293,9 +302,7 @@ void ResultToolsTest::oneReadingOffersTheCharactersReadings() {
 void ResultToolsTest::settlingAMarkedGroupTakesItsMarkOff() {
   TForm1 form;
   QVERIFY(ShowActive(form));
-  auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
-  mode->setCurrentIndex(2);
-  const auto restore = qScopeGuard([mode] { mode->setCurrentIndex(0); });
+  const auto best = InBestMode(form);
   auto* features = form.findChild<WindowFeatures*>();
   QPlainTextEdit* memo = Result(form);
   QVERIFY(Annotate(form, QStringLiteral("丌丂\n银行")));
@@ -462,10 +469,7 @@ void ResultToolsTest::markedGroupsAreColouredAndMoveWithEdits() {
 void ResultToolsTest::groupsChosenByTheDefaultAloneAreMarked() {
   TForm1 form;
   QVERIFY(ShowActive(form));
-  auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
-  mode->setCurrentIndex(2);  // only the reading the context calls for
-  // The mode is remembered: the other tests expect every reading.
-  const auto restore = qScopeGuard([mode] { mode->setCurrentIndex(0); });
+  const auto best = InBestMode(form);
   auto* highlighter = form.findChild<WindowFeatures*>()->Highlighter();
   QPlainTextEdit* memo = Result(form);
 
@@ -599,14 +603,14 @@ void ResultToolsTest::screenshots() {
 
   // The best mode: one reading a group, the unsure ones marked; the menu
   // on one of them offers its character's readings.
-  auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
-  mode->setCurrentIndex(2);
-  const auto restore = qScopeGuard([mode] { mode->setCurrentIndex(0); });
-  QVERIFY(Annotate(form, kSample));
-  QTRY_VERIFY(!Coloured(memo, 0).isEmpty());
+  const auto best = InBestMode(form);
+  QVERIFY(Annotate(form, kSample + QStringLiteral("\n他见了我，为难地笑了。")));
+  const std::vector<int>& marks =
+      form.findChild<WindowFeatures*>()->Highlighter()->MarkedGroups();
+  QVERIFY(!marks.empty());
+  const int marked = marks.front();
+  QTRY_VERIFY(!Coloured(memo, marked).isEmpty());
   QVERIFY(form.grab().save(dir + QStringLiteral("/best-mode.png")));
-  const int marked =
-      form.findChild<WindowFeatures*>()->Highlighter()->MarkedGroups().front();
   QTest::mouseClick(form.windowHandle(), Qt::RightButton, {},
                     PointOf(form, marked + 2));
   menu = OpenMenu();
