@@ -354,7 +354,7 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
   // The hot loop keeps its state in locals: stores through `dst` may alias
   // any member, which would otherwise be reloaded for every character.
   const Renderer<char>::Groups groups = render_.DirectGroups();
-  const std::uint32_t* bmp = render_.Table().BmpGroupIds();
+  const std::uint32_t* bmp = groups.bmp;
   Status roomStatus = Status::kOk;  // why an emit failed
   char* const outBase = out_.get();
   char* dst = outBase + outUsed_;
