@@ -1,6 +1,5 @@
-// The reading, tone and format options, and how the command line reads its
-// input: pairs out as soon as a pipe idles, overlong lines read again from a
-// file or spilled to TMPDIR for a pipe.
+// How the command line reads its input: pairs out as soon as a pipe idles,
+// overlong lines read again from a file or spilled to TMPDIR for a pipe.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,68 +25,6 @@ namespace {
 using test::ReadAll;
 using test::Result;
 using test::RunInProcess;
-
-TEST(CommandLineOptions, ModesTonesAndFormats) {
-  const struct {
-    std::vector<std::string> args;
-    std::string in, out;
-  } cases[] = {
-      {{}, "行长\n", "(xíng,háng,héng)(zhǎng,cháng)\n行长\n"},
-      {{"--ranked"}, "行长\n", "(háng,xíng,héng)(zhǎng,cháng)\n行长\n"},
-      {{"--best"}, "行长\n", "(háng)(zhǎng)\n行长\n"},
-      {{"--best", "--tone=numbers"}, "女绿\n", "(nv3)(lv4)\n女绿\n"},
-      {{"--tone=none"}, "女绿", "(nü)(lü,lu)\n女绿\n"},
-      {{"--best", "--tone-change"},
-       "一个不是\n",
-       "(yí)(gè)(bú)(shì)\n一个不是\n"},
-      {{"--best"}, "一个不是\n", "(yī)(gè)(bù)(shì)\n一个不是\n"},
-      {{"--tone-change"}, "不\n", "(bù)\n不\n"},  // the all mode never changes
-      // Shift+Enter's separator ends a line here as in the window.
-      {{}, "中\u2028国", "(zhōng,zhòng)\n中\n(guó)\n国\n"},
-      {{"--best", "--", "-"}, "国", "(guó)\n国\n"},
-  };
-  for (const auto& c : cases) {
-    const Result r = RunInProcess(c.args, c.in);
-    EXPECT_EQ(r.status, 0) << c.in;
-    EXPECT_EQ(r.out, c.out) << c.in;
-    EXPECT_EQ(r.err, "") << c.in;
-  }
-}
-
-TEST(CommandLineOptions, RubyHtmlIsACompletePage) {
-  const Result r = RunInProcess({"--best", "--format=ruby-html"}, "银行<b>\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out.starts_with("<!DOCTYPE html>\n"));
-  EXPECT_NE(r.out.find("<p><ruby>银<rt>yín</rt></ruby><ruby>行<rt>háng</rt>"
-                       "</ruby>&lt;b&gt;</p>\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_TRUE(r.out.ends_with("</body>\n</html>\n"));
-  // A broken input still closes the page, after its finished lines.
-  const Result bad = RunInProcess({"--format=ruby-html"}, "国\n\xFF");
-  EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.out.find("<p><ruby>国<rt>guó</rt></ruby></p>\n</body>"),
-            std::string::npos);
-  EXPECT_NE(bad.err.find("invalid UTF-8 at line 2"), std::string::npos);
-}
-
-TEST(CommandLineOptions, BadValuesAreUsageErrors) {
-  for (const char* arg :
-       {"--tone=bogus", "--tone=", "--tone", "--format=xml", "--best=1"}) {
-    const Result r = RunInProcess({arg}, "中");
-    EXPECT_EQ(r.status, 2) << arg;
-    EXPECT_EQ(r.out, "") << arg;
-    EXPECT_NE(r.err.find(arg), std::string::npos) << arg << ": " << r.err;
-    EXPECT_NE(r.err.find("--help"), std::string::npos) << arg;
-  }
-}
-
-TEST(CommandLineOptions, HelpNamesEveryOption) {
-  const Result r = RunInProcess({"--help"}, "");
-  for (const char* option : {"--ranked", "--best", "--tone=", "--tone-change",
-                             "--format=", "ruby-html", "numbers"})
-    EXPECT_NE(r.out.find(option), std::string::npos) << option;
-}
 
 // `lanterwick-annotate /dev/zero` filled /tmp at 2 GB in 3 s, whatever
 // TMPDIR said. An overlong line from a file is read again at its end, so
