@@ -344,6 +344,7 @@ int AnnotateInputs(const Options& options, std::FILE* standardInput,
   const std::unique_ptr<char[]> buffer(new char[kChunk]);
   const FileIdentity outputId = IdentifyFile(output.File());
   int exitStatus = 0;
+  bool annotated = false;  // an input got as far as the annotator
   for (const std::string& name : options.files) {
     OpenInput input(name, standardInput);
     const std::string& shown = input.Shown();
@@ -357,6 +358,7 @@ int AnnotateInputs(const Options& options, std::FILE* standardInput,
       exitStatus = 1;
       continue;
     }
+    annotated = true;
     int readError = 0;
     switch (
         FeedInput(input.File(), annotator, output, buffer.get(), readError)) {
@@ -389,7 +391,9 @@ int AnnotateInputs(const Options& options, std::FILE* standardInput,
       exitStatus = 1;
     }
   }
-  if (annotator.Close() != Utf8Annotator::Status::kOk)
+  // An output that every input was refused for gets nothing, not even an
+  // empty page.
+  if (annotated && annotator.Close() != Utf8Annotator::Status::kOk)
     return output.Failed(messages);
   if (!output.Flush()) return output.Failed(messages);
   return exitStatus;

@@ -106,6 +106,12 @@ TEST_F(Cli, Cases) {
        pairA + pairB,
        1,
        Path("missing.txt") + ": "},
+      {"no input could be opened: no page either",
+       {"--format=ruby-html", "@missing.txt"},
+       "",
+       "",
+       1,
+       Path("missing.txt") + ": "},
       {"a folder is reported, the rest annotated",
        {"@folder", "@a.txt"},
        "",
@@ -322,34 +328,61 @@ TEST_F(Cli, RubyHtmlEscapesAndClosesThePage) {
 }
 
 // `lanterwick-annotate f >> f` once grew f without end: an input that is the
-// output file is refused and skipped, the others still annotated.
+// output file is refused and skipped, the others still annotated. When it is
+// the only input, f stays as it was: `--format=ruby-html f >> f` once
+// appended an empty page to it.
 TEST_F(Cli, InputFileThatIsTheOutputIsRefused) {
   const std::string target = Path("target.txt");
-  Write("target.txt", "人\n");
-  for (const bool asStdin : {false, true}) {
-    SCOPED_TRACE(asStdin ? "as standard input" : "as a named file");
+  const std::string pair = "(guó)\n国\n";
+  const struct {
+    const char* what;
+    bool asStdin;
+    std::vector<std::string> before, after;  // the arguments around it
+    std::string text;                        // the file afterwards
+  } cases[] = {
+      {"a named file among others",
+       false,
+       {Path("a.txt")},
+       {Path("a.txt")},
+       "人\n" + pair + pair},
+      {"standard input among others",
+       true,
+       {Path("a.txt")},
+       {Path("a.txt")},
+       "人\n" + pair + pair},
+      {"the only input, a page", false, {"--format=ruby-html"}, {}, "人\n"},
+      {"the only input, standard input, a page",
+       true,
+       {"--format=ruby-html"},
+       {},
+       "人\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("target.txt", "人\n");
     std::FILE* out = std::fopen(target.c_str(), "ab");
     ASSERT_NE(out, nullptr);
     // At the end, as a shell's >> leaves it (Windows' C runtime does not
     // move there before the first write).
     std::fseek(out, 0, SEEK_END);
-    std::FILE* in = asStdin ? std::fopen(target.c_str(), "rb") : out;
+    std::FILE* in = c.asStdin ? std::fopen(target.c_str(), "rb") : out;
     ASSERT_NE(in, nullptr);
     std::FILE* err = TempFile();
-    const std::vector<std::string> argv{kProg, Path("a.txt"),
-                                        asStdin ? "-" : target, Path("a.txt")};
+    std::vector<std::string> argv{kProg};
+    argv.insert(argv.end(), c.before.begin(), c.before.end());
+    argv.push_back(c.asStdin ? "-" : target);
+    argv.insert(argv.end(), c.after.begin(), c.after.end());
     const int status = RunCli(argv, in, out, err);
     std::fclose(out);
     if (in != out) std::fclose(in);
     EXPECT_EQ(status, 1);
-    const std::string shown = asStdin ? "standard input" : target;
+    const std::string shown = c.asStdin ? "standard input" : target;
     EXPECT_EQ(ReadAll(err), std::string(kProg) + ": " + shown +
                                 ": input file is output file\n");
     std::fclose(err);
     std::ifstream back(target, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(back), {}};
-    EXPECT_EQ(text, "人\n(guó)\n国\n(guó)\n国\n");
-    Write("target.txt", "人\n");
+    EXPECT_EQ(text, c.text);
   }
 }
 
