@@ -98,7 +98,8 @@ constexpr Flag kFlags[] = {
          },
      .help = "with --ranked or --best: the changed tone of\n"
              "一 and 不 before another syllable (一个 yí gè)\n"
-             "instead of the citation tone"},
+             "instead of the citation tone; without either it\n"
+             "changes nothing, and a warning says so"},
     {.name = "--format",
      .valueName = "FORMAT",
      .allowed = "groups, ruby-html",
@@ -418,6 +419,11 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
     case Options::Action::kAnnotate:
       break;
   }
+  // Every reading of a character in table order has no changed tone to
+  // show: an option that changes nothing says so rather than pass silently.
+  if (options.render.toneChange && options.render.mode == ReadingMode::kAll)
+    messages.Say(
+        "warning: --tone-change changes nothing without --ranked or --best");
   return AnnotateInputs(options, in, output, messages);
 }
 
