@@ -91,40 +91,68 @@ TEST(CommandLineInput, PipedPairsComeOutWhileTheInputStaysOpen) {
 
 // A pipe cannot be read again: an overlong line from one spills to TMPDIR,
 // and when that fails the command line says so, with the finished pairs
-// written.
+// written. The message once gave "a line of 0 bytes" for a 9 MB line when
+// the readings, not the line itself, filled the buffer first (--best,
+// ruby-html): it gives the bytes read of the line so far.
 TEST(CommandLineInput, OverlongLineFromAPipeSpillsToTmpdir) {
   const std::size_t n = std::size_t{9} << 20;
-  const std::string input = "国\n" + std::string(n, 'a') + "\n";
   TempDirIs missing("/nonexistent/lanterwick");
-
   std::signal(SIGPIPE, SIG_IGN);
-  int inPipe[2];
-  ASSERT_EQ(pipe(inPipe), 0);
-  std::thread writer([&] {
-    std::size_t at = 0;
-    while (at < input.size()) {
-      const ssize_t w = write(inPipe[1], input.data() + at, input.size() - at);
-      if (w <= 0) break;  // the reader stopped
-      at += static_cast<std::size_t>(w);
-    }
-    close(inPipe[1]);
-  });
-  std::FILE* in = fdopen(inPipe[0], "rb");
-  std::FILE* out = test::TempFile();
-  std::FILE* err = test::TempFile();
-  const int status = RunCli({"lanterwick-annotate"}, in, out, err);
-  std::fclose(in);
-  writer.join();
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(ReadAll(out), "(guó)\n国\n");
-  const std::string message = ReadAll(err);
-  EXPECT_NE(message.find("cannot buffer a line of "), std::string::npos)
-      << message;
-  EXPECT_NE(message.find(" bytes: No such file or directory"),
-            std::string::npos)
-      << message;
-  std::fclose(out);
-  std::fclose(err);
+  const std::string pair = "(guó)\n国\n";
+  const std::string ruby = "<p><ruby>国<rt>guó</rt></ruby></p>\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string unit;      // the overlong line repeats it
+    std::string finished;  // the output holds it
+  } cases[] = {
+      {{}, "a", pair},
+      {{"--best"}, "a", pair},
+      {{"--best"}, "中", pair},
+      {{"--ranked"}, "中", pair},
+      {{"--best", "--format=ruby-html"}, "中", ruby},
+      {{"--format=ruby-html"}, "a", ruby},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "all" : c.args.back());
+    SCOPED_TRACE(c.unit);
+    std::string input = "国\n";
+    while (input.size() < n) input += c.unit;
+    input += "\n";
+    int inPipe[2];
+    ASSERT_EQ(pipe(inPipe), 0);
+    std::thread writer([&] {
+      std::size_t at = 0;
+      while (at < input.size()) {
+        const ssize_t w =
+            write(inPipe[1], input.data() + at, input.size() - at);
+        if (w <= 0) break;  // the reader stopped
+        at += static_cast<std::size_t>(w);
+      }
+      close(inPipe[1]);
+    });
+    std::FILE* in = fdopen(inPipe[0], "rb");
+    std::FILE* out = test::TempFile();
+    std::FILE* err = test::TempFile();
+    std::vector<std::string> argv{"lanterwick-annotate"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const int status = RunCli(argv, in, out, err);
+    std::fclose(in);
+    writer.join();
+    EXPECT_EQ(status, 1);
+    const std::string output = ReadAll(out);
+    EXPECT_NE(output.find(c.finished), std::string::npos) << output;
+    const std::string message = ReadAll(err);
+    const std::string prefix = "lanterwick-annotate: cannot buffer a line of ";
+    ASSERT_EQ(message.rfind(prefix, 0), 0u) << message;
+    const unsigned long long bytes = std::stoull(message.substr(prefix.size()));
+    EXPECT_GT(bytes, 0u) << message;
+    EXPECT_LE(bytes, input.size()) << message;
+    EXPECT_NE(message.find(" bytes: No such file or directory\n"),
+              std::string::npos)
+        << message;
+    std::fclose(out);
+    std::fclose(err);
+  }
 }
 #endif
 
