@@ -22,8 +22,8 @@
 #include "FuzzSupport.h"
 #include "annotation/Annotate.h"
 #include "dictionary/CharTable.h"
-#include "dictionary/Utf.h"
 #include "pinyin/Tones.h"
+#include "text/Utf.h"
 
 using namespace lanterwick;
 using namespace lanterwick::fuzz;
