@@ -39,24 +39,41 @@ GroupSet<Char> BuildGroups(const DBList& table, ToneStyle tone) {
   set.pieceEnd.reserve(groups * 2);
   std::vector<std::uint32_t> slotBegin, slotEnd;
   for (std::uint32_t id = 0; id < groups; ++id) {
-    const StyledGroup styled = StyleGroup(table.Readings(id), tone);
+    const ReadingList readings = table.Readings(id);
     set.start.push_back(static_cast<std::uint32_t>(set.text.size()));
     set.firstPiece.push_back(static_cast<std::uint32_t>(set.pieceBegin.size()));
     set.text.push_back(Char('('));
     const std::size_t from = set.text.size();
-    slotBegin.clear();
-    slotEnd.clear();
-    for (const std::u16string& r : styled.written) {
-      if (!slotBegin.empty()) set.text.push_back(Char(','));
-      slotBegin.push_back(static_cast<std::uint32_t>(set.text.size()));
-      AppendEncoded(set.text, r);
-      slotEnd.push_back(static_cast<std::uint32_t>(set.text.size()));
+    if (tone == ToneStyle::kNone) {
+      // Readings that differed only in tone are written once.
+      const StyledGroup styled = StyleGroup(readings, tone);
+      slotBegin.clear();
+      slotEnd.clear();
+      for (const std::u16string& r : styled.written) {
+        if (!slotBegin.empty()) set.text.push_back(Char(','));
+        slotBegin.push_back(static_cast<std::uint32_t>(set.text.size()));
+        AppendEncoded(set.text, r);
+        slotEnd.push_back(static_cast<std::uint32_t>(set.text.size()));
+      }
+      for (const std::size_t slot : styled.slot) {
+        set.pieceBegin.push_back(slotBegin[slot]);
+        set.pieceEnd.push_back(slotEnd[slot]);
+      }
+    } else {
+      // Marks and numbers keep every reading as listed (and loading the
+      // table for the marks copies without a string per reading).
+      for (const std::u16string_view r : readings) {
+        if (set.pieceBegin.size() != set.firstPiece.back())
+          set.text.push_back(Char(','));
+        set.pieceBegin.push_back(static_cast<std::uint32_t>(set.text.size()));
+        if (tone == ToneStyle::kMarks)
+          AppendEncoded(set.text, r);
+        else
+          AppendEncoded(set.text, StyleReadings(r, tone));
+        set.pieceEnd.push_back(static_cast<std::uint32_t>(set.text.size()));
+      }
     }
-    for (const std::size_t slot : styled.slot) {
-      set.pieceBegin.push_back(slotBegin[slot]);
-      set.pieceEnd.push_back(slotEnd[slot]);
-    }
-    if (styled.slot.empty()) {  // "()": one empty reading
+    if (readings.Empty()) {  // "()": one empty reading
       set.pieceBegin.push_back(static_cast<std::uint32_t>(from));
       set.pieceEnd.push_back(static_cast<std::uint32_t>(from));
     }
