@@ -74,7 +74,7 @@ bool IsNumeral(char32_t cp) {
 
 // Where grammar decides and the labelled sentences (mostly encyclopaedia
 // text) say little: the reading a rule gives a polyphone that no word
-// covers, or an empty view. gen_choice.py carries the same rules.
+// covers, or an empty view.
 std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
   constexpr std::u16string_view kDegree = u"很太更最挺真越较好极特蛮";
   const char32_t c = cps[p];
@@ -278,6 +278,32 @@ class Segmenter {
   std::array<std::array<Hit, kMaxWord>, kHeld> hits_;
 };
 
+int ReadingChooser::Ruled(std::span<const char32_t> cps, std::size_t p,
+                          std::uint32_t id, unsigned readings) const {
+  // After 姓, the reading the character takes as a surname.
+  if (p > 0 && cps[p - 1] == U'姓') {
+    const char32_t* const end = kSurnameChar + kSurnameCount;
+    const char32_t* const at = std::lower_bound(kSurnameChar, end, cps[p]);
+    if (at != end && *at == cps[p] &&
+        kSurnameReading[at - kSurnameChar] < readings) {
+      return kSurnameReading[at - kSurnameChar];
+    }
+  }
+  const std::u16string_view ruled = Rule(cps, p);
+  for (unsigned k = 0; !ruled.empty() && k < readings; ++k) {
+    if (Reading(id, k) == ruled) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+int ReadingChooser::RuleIndex(std::span<const char32_t> cps,
+                              std::size_t p) const {
+  if (p >= cps.size()) return -1;
+  const std::uint32_t id = table_.GroupIdOf(cps[p]);
+  if (id >= readings_.size() || readings_[id] < 2) return -1;
+  return Ruled(cps, p, id, readings_[id]);
+}
+
 ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
                                         std::uint32_t id,
                                         unsigned readings) const {
@@ -310,21 +336,9 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
     }
   }
   if (said == kNoReading) {
-    // After 姓, the reading the character takes as a surname.
-    if (p > 0 && cps[p - 1] == U'姓') {
-      const char32_t* const end = kSurnameChar + kSurnameCount;
-      const char32_t* const at = std::lower_bound(kSurnameChar, end, cps[p]);
-      if (at != end && *at == cps[p] &&
-          kSurnameReading[at - kSurnameChar] < readings) {
-        return {kSurnameReading[at - kSurnameChar], ChoiceSource::kEvidence, 0};
-      }
-    }
-    const std::u16string_view ruled = Rule(cps, p);
-    for (unsigned k = 0; !ruled.empty() && k < readings; ++k) {
-      if (Reading(id, k) == ruled) {
-        return {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
-      }
-    }
+    const int ruled = Ruled(cps, p, id, readings);
+    if (ruled >= 0)
+      return {static_cast<std::uint8_t>(ruled), ChoiceSource::kEvidence, 0};
   }
 
   std::array<std::int32_t, 16> score{};

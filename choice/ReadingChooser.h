@@ -70,7 +70,16 @@ class ReadingChooser {
   void Choose(std::span<const char32_t> cps, std::span<const std::uint32_t> ids,
               std::span<ReadingChoice> out, const ChooseOptions& options) const;
 
+  // What the grammar rules (the surname after 姓 among them) say of the
+  // polyphone at cps[p], as an index into its readings, or -1 when none
+  // fires. Choose follows them where no word gives the reading; the
+  // training's cross-validation asks here (choice_rules) so that the rules
+  // are written once.
+  int RuleIndex(std::span<const char32_t> cps, std::size_t p) const;
+
  private:
+  int Ruled(std::span<const char32_t> cps, std::size_t p, std::uint32_t id,
+            unsigned readings) const;
   ReadingChoice ChooseOne(Segmenter& words, std::size_t p, std::uint32_t id,
                           unsigned readings) const;
   void ChangeTones(Segmenter& words, std::span<const std::uint32_t> ids,

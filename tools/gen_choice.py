@@ -44,6 +44,7 @@ import math
 import os
 import random
 import re
+import subprocess
 import sys
 import unicodedata
 
@@ -405,17 +406,12 @@ def quantise(avg, gavg):
 
 # --- rules ----------------------------------------------------------------------
 # Where grammar decides and the labelled sentences (mostly encyclopaedia
-# text) say little: applied to a polyphone that no word covers, over the
-# model. ReadingChooser.cpp carries the same rules.
+# text) say little, rules in choice/ReadingChooser.cpp give a polyphone
+# that no word covers its reading, over the model. They are written only
+# there: the cross-validation asks the built choice_rules program.
 
-DEGREE = set("很太更最挺真越较好极特蛮")
-DE_COMPLEMENT = set("很更太非十挺真越好多不满够快慢早晚清高低大小远近少乱直飞")
-DEI_SUBJECT = set("我你他她们就还也都总只必又可倒并该")
-DEI_VERB = set("去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝")
-
-
-# After 姓 ("surnamed"), the reading a character takes as a surname; also
-# written to the data for the chooser.
+# After 姓 ("surnamed"), the reading a character takes as a surname;
+# written to the data for the chooser's rule.
 SURNAME = {"曾": "zeng1", "单": "shan4", "解": "xie4", "查": "zha1",
            "区": "ou1", "仇": "qiu2", "朴": "piao2", "盖": "ge3",
            "缪": "miao4", "种": "chong2", "翟": "zhai2", "覃": "qin2",
@@ -423,61 +419,21 @@ SURNAME = {"曾": "zeng1", "单": "shan4", "解": "xie4", "查": "zha1",
            "华": "hua4", "任": "ren2", "纪": "ji3", "宁": "ning4",
            "繁": "po2", "句": "gou1", "过": "guo1", "薄": "bo2"}
 
+DEFAULT_RULES = os.path.join(ROOT, "build", "bench", "choice", "choice_rules")
 
-def rule(text, p):
-    """The reading (canon form) a rule gives text[p], or None."""
-    ch = text[p]
-    prev = text[p - 1] if p > 0 else ""
-    if prev == "姓" and ch in SURNAME:
-        return SURNAME[ch]
-    prev2 = text[p - 2] if p > 1 else ""
-    nxt = text[p + 1] if p + 1 < len(text) else ""
-    nxt2 = text[p + 2] if p + 2 < len(text) else ""
-    if ch == "得":
-        # 你得好好学习, 你得多喝水: "must", although 好 and 多 follow as
-        # in 做得好, 好得多.
-        if prev in DEI_SUBJECT and ((nxt == "好" and nxt2 == "好") or
-                                    (nxt == "多" and nxt2 and nxt2 in DEI_VERB)):
-            return "dei3"
-        if nxt in DE_COMPLEMENT:
-            return "de5"
-        if prev in DEI_SUBJECT and nxt in DEI_VERB:
-            return "dei3"
-    elif ch == "长":
-        if prev in DEGREE:
-            return "chang2"
-        if nxt and nxt in "得大出满胖成":
-            return "zhang3"
-    elif ch == "地":
-        # 慢慢地, 突然地; 大声地, 努力地, 认真地, 不停地, 高兴地 ...
-        if prev and (prev == prev2 or prev in "然声力真断停般样情意兴"):
-            return "de5"
-    elif ch == "藏":
-        # 藏在门后, 藏着, 藏起来: hidden, not Tibet or a treasury.
-        if nxt and nxt in "在着了起进到入于":
-            return "cang2"
-    elif ch == "了":
-        if prev == "不" and nxt not in ("了", "之"):
-            return "liao3"
-    elif ch == "差":
-        if prev and prev in DEGREE | set("变"):
-            return "cha4"
-    elif ch == "累":
-        if (prev and prev in DEGREE | set("又不")) or (nxt and nxt in "了死坏着"):
-            return "lei4"
-    elif ch == "还":
-        if (nxt and nxt in "钱债款账") or (nxt and nxt in "了清完" and nxt2 and nxt2 in "钱债款账"):
-            return "huan2"
-    elif ch == "重":
-        if prev in DEGREE:
-            return "zhong4"
-    elif ch == "为":
-        if nxt and nxt in "你我他她它您":
-            return "wei4"
-    elif ch == "数":
-        if (nxt and nxt in "了着过") or (prev == "了" and prev2 == "数"):
-            return "shu3"
-    return None
+
+def rule_answers(program, cpp):
+    """Per labelled sentence, the index of the reading the chooser's rules
+    give its polyphone, or None."""
+    if not os.access(program, os.X_OK):
+        raise SystemExit(f"{program} not found: build it (cmake --build build "
+                         "--target choice_rules) or name it with --rules")
+    lines = "".join(f"{p}\t{text}\n" for text, p, _ in cpp)
+    done = subprocess.run([program], input=lines.encode("utf-8"),
+                          capture_output=True, check=True)
+    answers = [int(a) for a in done.stdout.decode("ascii").split()]
+    assert len(answers) == len(cpp)
+    return [a if a >= 0 else None for a in answers]
 
 
 # --- putting it together -------------------------------------------------------
@@ -531,17 +487,18 @@ def usual_of(poly, pinlu, defaults):
     return out
 
 
-def prepare(lex, defaults, poly, cpp):
+def prepare(lex, defaults, poly, cpp, ruled=None):
+    """One example per labelled polyphone; the last field is the rules'
+    answer where the chooser would follow it (no word gives a reading)."""
     data = []
-    for text, p, label in cpp:
+    for i, (text, p, label) in enumerate(cpp):
         ch = text[p]
         if ch not in poly:
             continue
         readings = poly[ch]
         gold = readings.index(label) if label in readings else None
         keys, said, default = example(lex, defaults, text, p)
-        r = rule(text, p) if said in (NO_READING,) else None
-        r = readings.index(r) if r in readings else None
+        r = ruled[i] if ruled and said == NO_READING else None
         data.append((keys, said, default, len(readings), gold, r))
     return data
 
@@ -682,7 +639,8 @@ def run(args):
     lex = Lexicon(poly, counts, phrases)
     lex.build_prefixes()
     defaults = defaults_of(poly, pinlu, lex, counts, phrases)
-    data = prepare(lex, defaults, poly, cpp)
+    ruled = rule_answers(args.rules, cpp) if args.cv else None
+    data = prepare(lex, defaults, poly, cpp, ruled)
     total = len(cpp)
     if args.cv:
         single = sum(1 for text, p, label in cpp
@@ -758,6 +716,8 @@ def main():
     ap.add_argument("--output", default=os.path.normpath(DEFAULT_OUTPUT))
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--cv", type=int, default=0)
+    ap.add_argument("--rules", default=DEFAULT_RULES,
+                    help="the built choice_rules program, for --cv")
     args = ap.parse_args()
     return run(args)
 
