@@ -21,7 +21,7 @@
 
 #include "choice/ChoiceHash.h"
 #include "dictionary/CharTable.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "choice/ReadingChooser.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 int main() {
   const lanterwick::ReadingChooser& chooser = lanterwick::CarriedChooser();
