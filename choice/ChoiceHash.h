@@ -11,10 +11,14 @@
 // lookups at the first or second slot instead of at the end of the run.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
+
+#include "dictionary/CharTable.h"
 
 namespace lanterwick::choice {
 
@@ -128,6 +132,23 @@ inline std::vector<std::uint64_t> PlaceSlots(
     if (found != i + 1) return {};
   }
   return slots;
+}
+
+// Per group id of `table`: its number of readings (at most 15), and the
+// place in `polyChars` of the polyphone it is the group of, or 0xFFFF.
+inline void PerGroup(const DBList& table, std::span<const char32_t> polyChars,
+                     std::vector<std::uint8_t>& readings,
+                     std::vector<std::uint16_t>& poly) {
+  const std::size_t groups = table.GroupCount();
+  poly.assign(groups, 0xFFFF);
+  for (std::size_t k = 0; k < polyChars.size(); ++k) {
+    const std::uint32_t id = table.GroupIdOf(polyChars[k]);
+    if (id != 0) poly[id] = static_cast<std::uint16_t>(k);
+  }
+  readings.resize(groups);
+  for (std::uint32_t id = 0; id < groups; ++id)
+    readings[id] = static_cast<std::uint8_t>(
+        std::clamp<std::size_t>(table.Readings(id).Count(), 1, 15));
 }
 
 }  // namespace lanterwick::choice

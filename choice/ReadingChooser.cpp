@@ -139,16 +139,15 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
 }  // namespace
 
 ReadingChooser::ReadingChooser(const DBList& table) : table_(table) {
-  const std::size_t groups = table_.GroupCount();
-  poly_.assign(groups, kNotPoly);
-  for (std::size_t k = 0; k < kPolyCount; ++k) {
-    const std::uint32_t id = table_.GroupIdOf(kPolyChar[k]);
-    if (id != 0) poly_[id] = static_cast<std::uint16_t>(k);
+  // The carried table's come with the program.
+  if (table.Serial() == CarriedTable().Serial()) {
+    readings_ = {kCarriedReadings, kCarriedGroups};
+    poly_ = {kCarriedPoly, kCarriedGroups};
+    return;
   }
-  readings_.resize(groups);
-  for (std::uint32_t id = 0; id < groups; ++id)
-    readings_[id] = static_cast<std::uint8_t>(
-        std::clamp<std::size_t>(table_.Readings(id).Count(), 1, 15));
+  choice::PerGroup(table, {kPolyChar, kPolyCount}, ownReadings_, ownPoly_);
+  readings_ = ownReadings_;
+  poly_ = ownPoly_;
 }
 
 // Cuts a line into words around a position: the Han characters within

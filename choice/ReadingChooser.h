@@ -57,6 +57,9 @@ class ReadingChooser {
  public:
   // `table` must outlive the chooser.
   explicit ReadingChooser(const DBList& table);
+  // Its views may point into itself.
+  ReadingChooser(const ReadingChooser&) = delete;
+  ReadingChooser& operator=(const ReadingChooser&) = delete;
 
   // Characters of context on either side that a choice may depend on. A
   // caller that cuts an overlong line into windows overlaps them by this
@@ -86,10 +89,14 @@ class ReadingChooser {
                    std::span<ReadingChoice> out) const;
 
   const DBList& table_;
-  std::vector<std::uint8_t> readings_;  // per group id, at most 15
-  // Per group id: the character's place in the carried data, or kNotPoly.
+  // Per group id: the number of readings, at most 15; the character's
+  // place in the carried data, or kNotPoly. Ready in the program for the
+  // carried table, worked out for another.
+  std::span<const std::uint8_t> readings_;
   static constexpr std::uint16_t kNotPoly = 0xFFFF;
-  std::vector<std::uint16_t> poly_;
+  std::span<const std::uint16_t> poly_;
+  std::vector<std::uint8_t> ownReadings_;
+  std::vector<std::uint16_t> ownPoly_;
 };
 
 // The chooser over CarriedTable(), built on first use.

@@ -98,10 +98,10 @@ char32_t OneChar(const Record& r, const std::string& s) {
 
 // The carried table's readings of a character, in its order.
 std::vector<std::string> Readings(char32_t cp) {
-  const std::u16string_view group = CarriedTable().GroupOf(cp);
-  const std::string text =
-      Utf16ToUtf8(group.substr(1, group.size() >= 2 ? group.size() - 2 : 0));
-  return text.empty() ? std::vector<std::string>{} : Split(text, ',');
+  std::vector<std::string> out;
+  for (const std::u16string_view r : CarriedTable().ReadingsOf(cp))
+    out.push_back(Utf16ToUtf8(r));
+  return out;
 }
 
 unsigned ReadingIndex(const Record& r, char32_t cp,
@@ -366,6 +366,15 @@ int main(int argc, char** argv) {
   if (featureSlots.empty())
     Fail(dir + "/model.txt", "features do not hash apart");
 
+  // Per group id of the carried table, so that the chooser over it starts
+  // with nothing to work out.
+  std::vector<std::uint8_t> carriedReadings;
+  std::vector<std::uint16_t> carriedPoly;
+  choice::PerGroup(CarriedTable(), polyChar, carriedReadings, carriedPoly);
+  out << "constexpr std::size_t kCarriedGroups = " << carriedReadings.size()
+      << ";\n";
+  Array(out, "std::uint8_t", "kCarriedReadings", carriedReadings);
+  Array(out, "std::uint16_t", "kCarriedPoly", carriedPoly);
   out << "constexpr std::size_t kPolyCount = " << polyChar.size() << ";\n";
   Array(out, "char32_t", "kPolyChar", polyChar);
   Array(out, "std::uint8_t", "kPolyDefault", polyDefault);
