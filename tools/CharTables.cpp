@@ -7,7 +7,8 @@
 //
 //   CharTables TABLE OUTPUT
 //
-// Texts are written as string literals (quick to compile at this size),
+// Texts are written as string literals, which GCC and clang compile quickly
+// at this size (MSVC would need arrays: it limits a literal to 64 KB);
 // numbers as arrays.
 #include <fstream>
 #include <iostream>
