@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "annotation/HtmlText.h"
 #include "annotation/ResultGroups.h"
 
 namespace lanterwick {
@@ -18,21 +19,29 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
   return lines;
 }
 
+char32_t CodePoint(std::u16string_view c) {
+  return c.size() == 2 ? 0x10000 + ((char32_t{c[0]} - 0xD800) << 10) +
+                             (char32_t{c[1]} - 0xDC00)
+                       : char32_t{c[0]};
+}
+
 void AppendRubyLine(std::u16string_view readings,
                     const std::vector<ResultGroup>& groups,
                     const std::vector<std::u16string_view>& chars,
                     std::u16string& out) {
-  for (std::size_t i = 0; i < chars.size(); ++i) {
+  for (std::size_t i = 0; i < chars.size();) {
+    // A character's combining marks and variation selectors stay with it.
+    std::size_t end = i + 1;
+    while (end < chars.size() && ExtendsCharacter(CodePoint(chars[end]))) ++end;
     const auto choices = GroupReadings(readings, groups[i]);
-    if (choices.empty()) {
-      AppendHtmlEscaped(chars[i], out);
-      continue;
+    if (!choices.empty()) out += u"<ruby>";
+    for (std::size_t j = i; j < end; ++j) AppendHtmlEscaped(chars[j], out);
+    if (!choices.empty()) {
+      out += u"<rt>";
+      AppendHtmlEscaped(choices.front(), out);
+      out += u"</rt></ruby>";
     }
-    out += u"<ruby>";
-    AppendHtmlEscaped(chars[i], out);
-    out += u"<rt>";
-    AppendHtmlEscaped(choices.front(), out);
-    out += u"</rt></ruby>";
+    i = end;
   }
 }
 
@@ -45,22 +54,19 @@ void AppendLine(std::u16string_view body, std::u16string& out) {
 }  // namespace
 
 void AppendHtmlEscaped(std::u16string_view text, std::u16string& out) {
-  for (char16_t c : text) {
-    switch (c) {
-      case u'&':
-        out += u"&amp;";
-        break;
-      case u'<':
-        out += u"&lt;";
-        break;
-      case u'>':
-        out += u"&gt;";
-        break;
-      case u'"':
-        out += u"&quot;";
-        break;
-      default:
-        out += c;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() &&
+        text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+    const HtmlChar html = HtmlCharOf(cp);
+    if (!html.reference.empty()) {
+      out.append(html.reference.begin(), html.reference.end());
+    } else if (html.cp < 0x10000) {
+      out += static_cast<char16_t>(html.cp);
+    } else {
+      out += static_cast<char16_t>(0xD800 + ((html.cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((html.cp - 0x10000) & 0x3FF));
     }
   }
 }

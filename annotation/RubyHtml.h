@@ -18,7 +18,8 @@ namespace lanterwick {
 
 std::u16string RubyHtml(std::u16string_view result);
 
-// `text` with &, <, > and " written as character references.
+// `text` as the ruby pages write it (HtmlText.h): markup as references,
+// what a page may not hold as control pictures or U+FFFD.
 void AppendHtmlEscaped(std::u16string_view text, std::u16string& out);
 
 }  // namespace lanterwick

@@ -33,7 +33,7 @@ TEST(RubyHtml, PairsGiveRubyOtherLinesStayPlain) {
       // Plain text and readings are escaped.
       {u"(a<b)\n&\nx<y>\"z\"",
        u"<div><ruby>&amp;<rt>a&lt;b</rt></ruby></div>\n"
-       u"<div>x&lt;y&gt;&quot;z&quot;</div>\n"},
+       u"<div>x&lt;y&gt;\"z\"</div>\n"},
       // A pair after a stray line still pairs.
       {u"note\n(hé)\n和\n",
        u"<div>note</div>\n<div><ruby>和<rt>hé</rt></ruby></div>\n"},
