@@ -4,8 +4,8 @@
 #include <mutex>
 #include <type_traits>
 
-#include "annotation/HtmlText.h"
-#include "dictionary/Utf.h"
+#include "text/HtmlText.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 
+class DocumentReader;
 class FileCommands;
 class PasteEdit;
 class QAction;
@@ -41,6 +42,7 @@ class WindowFeatures : public QObject {
   void RubyCopied();
 
  private:
+  void BuildRubyHtml(const QString& text, bool raw);
   QAction* AddAction(const char* name, const QString& text,
                      const QKeySequence& keys);
 
@@ -50,5 +52,6 @@ class WindowFeatures : public QObject {
   UnsettledHighlighter* highlighter_;
   FileCommands* files_;
   ReadingPicker* picker_ = nullptr;
+  DocumentReader* rubyReader_ = nullptr;
   int copyGeneration_ = 0;
 };

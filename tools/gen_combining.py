@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Build annotation/CombiningMarks.inc from the Unicode Character Database.
+"""Build text/CombiningMarks.inc from the Unicode Character Database.
 
 The code points that carry on the character before them rather than start
 one of their own: Grapheme_Extend (nonspacing and enclosing marks,
@@ -19,7 +19,7 @@ import sys
 
 UCD = "/usr/share/unicode"
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUTPUT = os.path.join(ROOT, "annotation", "CombiningMarks.inc")
+OUTPUT = os.path.join(ROOT, "text", "CombiningMarks.inc")
 
 
 def ranges_of(path, keep):

@@ -12,9 +12,9 @@
 #include "Fixture.h"
 #include "annotation/Annotate.h"
 #include "annotation/Render.h"
-#include "annotation/RubyHtml.h"
 #include "annotation/Utf8Annotator.h"
-#include "dictionary/Utf.h"
+#include "tests/text/RubyTextCases.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {
@@ -259,44 +259,21 @@ TEST(Render, RubyHtmlIsOnePageWithEscapedText) {
               Utf16ToUtf8(page));
 }
 
-// The command line's ruby page and the window's ruby copy write a line's
-// text by one rule: the copy once put NUL, controls and noncharacters raw
-// into the clipboard's HTML, and both left combining marks and variation
-// selectors after </ruby>, detached from their character.
-TEST(RubyPages, CommandLineAndClipboardWriteTextAlike) {
-  const struct {
-    std::u16string_view line;
-    std::u16string_view html;
-  } cases[] = {
-      {u"中<&>\"", u"<ruby>中<rt>zhōng</rt></ruby>&lt;&amp;&gt;\""},
-      {std::u16string_view(u"a\0b", 3), u"a\u2400b"},
-      {u"\x01\x1B\t\x7F", u"\u2401\u241B\t\u2421"},
-      {u"\x80\x85\x9F", u"\uFFFD\uFFFD\uFFFD"},
-      {u"\uFFFE\uFFFF\uFDD0\uFDEF\U0001FFFE\U0010FFFF",
-       u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {u"中\u0301国",
-       u"<ruby>中\u0301<rt>zhōng</rt></ruby><ruby>国<rt>guó</rt>"
-       u"</ruby>"},
-      {u"中\uFE00\u20DD", u"<ruby>中\uFE00\u20DD<rt>zhōng</rt></ruby>"},
-      {u"\U0002C317\U000E0100",
-       u"<ruby>\U0002C317\U000E0100<rt>hé</rt></ruby>"},
-      // A mark with nothing to carry on stands alone; after a bare
-      // character it stays after it.
-      {u"\u0301a\u0308", u"\u0301a\u0308"},
-      {u"中\u0301<", u"<ruby>中\u0301<rt>zhōng</rt></ruby>&lt;"},
-  };
+// The command line's page writes text as the window's ruby copy does.
+TEST(RubyPages, TextAsTheWindowsCopyWritesIt) {
   const RenderOptions page =
       With(ReadingMode::kBest, ToneStyle::kMarks, OutputFormat::kRubyHtml);
-  for (const auto& c : cases) {
+  for (const auto& c : testing::kRubyTextCases) {
     const std::u16string line(c.line);
-    const std::u16string cli = AnnotateText(FixtureTable(), line, page);
+    // The readings the copy's cases start from are this table's.
+    EXPECT_EQ(AnnotateText(FixtureTable(), line, With(ReadingMode::kBest)),
+              std::u16string(c.readings) + u"\n" + line + u"\n")
+        << Utf16ToUtf8(line);
     const std::u16string p = u"<p>" + std::u16string(c.html) + u"</p>\n";
+    const std::u16string cli = AnnotateText(FixtureTable(), line, page);
     EXPECT_NE(cli.find(p), cli.npos) << Utf16ToUtf8(cli);
-    EXPECT_NE(Utf8Run(line, page, 1).find(Utf16ToUtf8(p)), std::string::npos);
-    const std::u16string copy =
-        RubyHtml(AnnotateText(FixtureTable(), line, With(ReadingMode::kBest)));
-    EXPECT_EQ(copy, u"<div>" + std::u16string(c.html) + u"</div>\n")
-        << Utf16ToUtf8(copy);
+    EXPECT_NE(Utf8Run(line, page, 1).find(Utf16ToUtf8(p)), std::string::npos)
+        << Utf16ToUtf8(line);
   }
 }
 

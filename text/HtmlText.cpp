@@ -1,4 +1,4 @@
-#include "annotation/HtmlText.h"
+#include "text/HtmlText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -13,7 +13,7 @@ struct Range {
 };
 
 constexpr Range kExtending[] = {
-#include "annotation/CombiningMarks.inc"
+#include "text/CombiningMarks.inc"
 };
 
 }  // namespace
