@@ -24,7 +24,8 @@
 
 WindowFeatures::WindowFeatures(
     QWidget* window, PasteEdit* input, QPlainTextEdit* result,
-    QStatusBar* status, std::function<std::u16string_view(char32_t)> groupOf)
+    QStatusBar* status,
+    std::function<lanterwick::ReadingList(char32_t)> tableReadings)
     : QObject(window),
       window_(window),
       result_(result),
@@ -54,7 +55,7 @@ WindowFeatures::WindowFeatures(
   connect(rubyReader_, &DocumentReader::Read, this,
           &WindowFeatures::BuildRubyHtml);
 
-  picker_ = new ReadingPicker(result, {ruby, next}, std::move(groupOf));
+  picker_ = new ReadingPicker(result, {ruby, next}, std::move(tableReadings));
   connect(picker_, &ReadingPicker::ReadingChosen, highlighter_,
           &UnsettledHighlighter::UnmarkGroup);
 }
