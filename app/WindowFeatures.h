@@ -9,6 +9,7 @@
 
 #include "pinyin/Readings.h"
 
+class DocumentReader;
 class FileCommands;
 class PasteEdit;
 class QAction;
@@ -43,6 +44,7 @@ class WindowFeatures : public QObject {
   void RubyCopied();
 
  private:
+  void BuildRubyHtml(const QString& text, bool raw);
   QAction* AddAction(const char* name, const QString& text,
                      const QKeySequence& keys);
 
@@ -52,5 +54,6 @@ class WindowFeatures : public QObject {
   UnsettledHighlighter* highlighter_;
   FileCommands* files_;
   ReadingPicker* picker_ = nullptr;
+  DocumentReader* rubyReader_ = nullptr;
   int copyGeneration_ = 0;
 };
