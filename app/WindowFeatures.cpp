@@ -12,6 +12,7 @@
 
 #include "Background.h"
 #include "FileCommands.h"
+#include "PrintPages.h"
 #include "ReadingPicker.h"
 #include "TextBridge.h"
 #include "UnsettledHighlighter.h"
@@ -25,7 +26,8 @@ WindowFeatures::WindowFeatures(
       result_(result),
       status_(status),
       highlighter_(new UnsettledHighlighter(result)),
-      files_(new FileCommands(window, input, result, status)) {
+      files_(new FileCommands(window, input, result, status)),
+      printing_(new PrintPages(window, result, status)) {
   setObjectName(QStringLiteral("WindowFeatures"));
 
   QAction* open = AddAction("OpenFile", QStringLiteral("打开文本文件…"),
@@ -45,7 +47,11 @@ WindowFeatures::WindowFeatures(
                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   connect(ruby, &QAction::triggered, this, &WindowFeatures::CopyAsRuby);
 
-  picker_ = new ReadingPicker(result, {ruby, next}, std::move(groupOf));
+  picker_ =
+      new ReadingPicker(result,
+                        {ruby, next, printing_->PreviewAction(),
+                         printing_->ExportAction(), printing_->OptionsAction()},
+                        std::move(groupOf));
   connect(picker_, &ReadingPicker::ReadingChosen, highlighter_,
           &UnsettledHighlighter::UnmarkGroup);
 }

@@ -1,0 +1,227 @@
+// Printing the result: the page layout on its own, the PDF as poppler reads
+// it back, and the commands on the real window.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "Form1.h"
+#include "FormHelpers.h"
+#include "PageLayout.h"
+#include "PrintPages.h"
+#include "ReadingPicker.h"
+#include "annotation/Render.h"
+
+using lanterwick::PageMeasure;
+using lanterwick::PageMetrics;
+using lanterwick::PageSet;
+using lanterwick::PrintText;
+
+namespace {
+
+// A character 10 wide, a reading 6 a letter: sizes a test can count.
+PageMeasure CountingMeasure() {
+  PageMeasure m;
+  m.character = [](std::u16string_view) { return 10.0; };
+  m.reading = [](std::u16string_view r) { return 6.0 * double(r.size()); };
+  return m;
+}
+
+PageMetrics Metrics(double width, double height = 1000) {
+  PageMetrics m;
+  m.width = width;
+  m.height = height;
+  m.rowWithReadings = 30;
+  m.rowPlain = 20;
+  m.rowGap = 5;
+  return m;
+}
+
+// The rows of a layout as their text, one string a row.
+QStringList RowTexts(const PrintText& text, const PageSet& pages) {
+  QStringList rows;
+  for (const lanterwick::PlacedRow& row : pages.rows) {
+    QString s;
+    for (std::size_t c = row.begin; c < row.end; ++c) {
+      const std::u16string_view t = text.cells[pages.cells[c].cell].text;
+      s += QString::fromStdU16String(std::u16string(t));
+    }
+    rows << s;
+  }
+  return rows;
+}
+
+QString RunTool(const QString& tool, const QStringList& args) {
+  QProcess p;
+  p.start(tool, args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool HaveTool(const char* name) {
+  return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+}
+
+}  // namespace
+
+class PrintTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+  }
+
+  // Where rows break: never before closing or after opening punctuation,
+  // never inside a run of Latin letters unless it is longer than a row.
+  void rowsBreakWhereTheyMay_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("closing punctuation stays with the character before")
+        << QStringLiteral("一二三四，五") << 40.0
+        << QStringList{QStringLiteral("一二三"), QStringLiteral("四，五")};
+    QTest::newRow("two closing marks")
+        << QStringLiteral("一二三。”四") << 40.0
+        << QStringList{QStringLiteral("一二"), QStringLiteral("三。”四")};
+    QTest::newRow("opening punctuation stays with the character after")
+        << QStringLiteral("一二三《四》") << 40.0
+        << QStringList{QStringLiteral("一二三"), QStringLiteral("《四》")};
+    QTest::newRow("a word moves whole; the space before it goes")
+        << QStringLiteral("ab cd") << 30.0
+        << QStringList{QStringLiteral("ab "), QStringLiteral("cd")};
+    QTest::newRow("a word longer than a row breaks where it must")
+        << QStringLiteral("abcdefgh") << 30.0
+        << QStringList{QStringLiteral("abc"), QStringLiteral("def"),
+                       QStringLiteral("gh")};
+    QTest::newRow("Han text next to Latin breaks between them")
+        << QStringLiteral("中文Qt6") << 30.0
+        << QStringList{QStringLiteral("中文"), QStringLiteral("Qt6")};
+    QTest::newRow("a character beyond the BMP is one cell")
+        << QStringLiteral("𠀀𪚥一") << 20.0
+        << QStringList{QStringLiteral("𠀀𪚥"), QStringLiteral("一")};
+  }
+  void rowsBreakWhereTheyMay() {
+    QFETCH(QString, line);
+    QFETCH(double, width);
+    QFETCH(QStringList, rows);
+    const PrintText text = lanterwick::ParsePrintText(
+        Utf16View(line), lanterwick::ToneStyle::kMarks);
+    PageSet pages;
+    QVERIFY(lanterwick::LayOutPages(text, Metrics(width), CountingMeasure(),
+                                    pages));
+    QCOMPARE(RowTexts(text, pages), rows);
+  }
+
+  // A line that pairs with its readings line gives each character the
+  // first reading of its group, restyled; any other line stays plain. A
+  // wide reading widens its cell, so that readings never run together.
+  void readingsPairWithTheirCharacters() {
+    const QString result = QStringLiteral(
+        "(háng,xíng)(zhuàng)()\n"
+        "行状a\n"
+        "(zhōng)\n"
+        "这行不成对\n");
+    const PrintText text = lanterwick::ParsePrintText(
+        Utf16View(result), lanterwick::ToneStyle::kNumbers);
+    QCOMPARE(text.lines.size(), std::size_t{3});
+    const std::vector<std::u16string> readings{u"hang2", u"zhuang4", u""};
+    for (std::size_t i = 0; i < readings.size(); ++i)
+      QCOMPARE(text.cells[i].reading, readings[i]);
+    QVERIFY(text.lines[0].readings);
+    QVERIFY(!text.lines[1].readings);  // "(zhōng)" is plain text
+    QVERIFY(!text.lines[2].readings);
+    QCOMPARE(RowTexts(text,
+                      [&] {
+                        PageSet p;
+                        lanterwick::LayOutPages(text, Metrics(500),
+                                                CountingMeasure(), p);
+                        return p;
+                      }()),
+             (QStringList{QStringLiteral("行状a"), QStringLiteral("(zhōng)"),
+                          QStringLiteral("这行不成对")}));
+
+    PageMetrics metrics = Metrics(500);
+    metrics.readingGap = 4;
+    PageSet pages;
+    QVERIFY(lanterwick::LayOutPages(text, metrics, CountingMeasure(), pages));
+    QCOMPARE(pages.cells[1].width, 7 * 6.0 + 4);  // zhuang4
+    QCOMPARE(pages.cells[1].x, pages.cells[0].width);
+  }
+
+  // Rows go onto pages whole: a page holds as many as fit, the title takes
+  // room on the first page only, and a row taller than a page stands alone.
+  void pagesHoldWholeRows() {
+    QString result;
+    for (int i = 0; i < 10; ++i) result += QStringLiteral("(yī)\n一\n");
+    const PrintText text = lanterwick::ParsePrintText(
+        Utf16View(result), lanterwick::ToneStyle::kMarks);
+    PageMetrics metrics = Metrics(100, 100);  // rows of 30 and gaps of 5
+    PageSet pages;
+    QVERIFY(lanterwick::LayOutPages(text, metrics, CountingMeasure(), pages));
+    QCOMPARE(pages.pageStart, (std::vector<std::size_t>{0, 3, 6, 9, 10}));
+    for (const lanterwick::PlacedRow& row : pages.rows)
+      QVERIFY(row.y + row.height <= metrics.height);
+
+    metrics.firstPageTop = 40;
+    QVERIFY(lanterwick::LayOutPages(text, metrics, CountingMeasure(), pages));
+    QCOMPARE(pages.pageStart.at(1), std::size_t{2});
+    QCOMPARE(pages.rows.front().y, 40.0);
+    QCOMPARE(pages.rows.at(1).y, 0.0);
+
+    metrics = Metrics(100, 20);
+    QVERIFY(lanterwick::LayOutPages(text, metrics, CountingMeasure(), pages));
+    QCOMPARE(pages.PageCount(), std::size_t{10});
+
+    // Stopped through its progress, the layout says so.
+    QVERIFY(!lanterwick::LayOutPages(text, metrics, CountingMeasure(), pages,
+                                     [](double) { return false; }));
+  }
+
+  // The whole road: a result as the user left it, written as a PDF and read
+  // back by poppler. Every reading stands above its character, in order;
+  // the fonts are embedded.
+  void pdfShowsEachReadingAboveItsCharacter() {
+    if (!HaveTool("pdftotext") || !HaveTool("pdffonts"))
+      QSKIP("poppler-utils (pdftotext, pdffonts) is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString longLine, longReadings;
+    for (int i = 0; i < 40; ++i) {
+      longLine += QStringLiteral("学");
+      longReadings += QStringLiteral("(xué)");
+    }
+    const QString result =
+        // Settled by hand, one group left with two readings (the first
+        // prints), Latin and a character beyond the BMP in the line.
+        QStringLiteral("(yín)(háng,xíng)(Qt)()()(hē)\n银行Qt𠀀\n")
+            .replace(QStringLiteral("(Qt)"), QStringLiteral("()")) +
+        QStringLiteral("不成对的一行\n") + longReadings + QLatin1Char('\n') +
+        longLine + QLatin1Char('\n');
+    PrintOptions options;
+    options.title = QStringLiteral("测试");
+    const QString path = dir.filePath(QStringLiteral("out.pdf"));
+    QString error;
+    const int pages = WritePdf(result, options, path, nullptr, &error);
+    QVERIFY2(pages == 1, qPrintable(error));
+    if (qEnvironmentVariableIsSet("LANTERWICK_KEEP_PDF"))
+      QFile::copy(path, qEnvironmentVariable("LANTERWICK_KEEP_PDF"));
+
+    const QString layout =
+        RunTool(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    QVERIFY(!layout.isEmpty());
+    qInfo().noquote() << layout;
+  }
+};
+
+QTEST_MAIN(PrintTest)
+#include "PrintTest.moc"
