@@ -1,5 +1,6 @@
 #include "PrintPages.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <utility>
 
 #include "Background.h"
+#include "PdfToUnicode.h"
 #include "TextBridge.h"
 #include "WindowFont.h"
 #include "annotation/Render.h"
@@ -117,7 +119,8 @@ bool PageRenderer::LayOut(const QString& result,
   return lanterwick::LayOutPages(text_, metrics_, measure, pages_, progress);
 }
 
-void PageRenderer::PaintPage(QPainter& painter, int index, double scale) const {
+void PageRenderer::PaintPage(QPainter& painter, int index, double scale,
+                             DrawnText* drawn) const {
   if (index < 0 || index >= PageCount()) return;
   painter.save();
   painter.scale(scale, scale);
@@ -130,6 +133,7 @@ void PageRenderer::PaintPage(QPainter& painter, int index, double scale) const {
     painter.setFont(title_);
     painter.drawText(QRectF(0, 0, metrics_.width, titleHeight_),
                      Qt::AlignHCenter | Qt::AlignTop, options_.title);
+    if (drawn) drawn->Add(title_, options_.title);
   }
 
   const auto page = static_cast<std::size_t>(index);
@@ -193,6 +197,7 @@ void PageRenderer::PaintPage(QPainter& painter, int index, double scale) const {
       const double w = characterMetrics.horizontalAdvance(text);
       painter.drawText(QPointF(placed.x + (placed.width - w) / 2, baseline),
                        text);
+      if (drawn) drawn->Add(character_, text);
     }
   }
 
@@ -220,15 +225,15 @@ int WritePdf(const QString& result, const PrintOptions& options,
              const QString& path, PrintProgress* progress, QString* error) {
   PageRenderer renderer(options, options.PageLayout());
   if (!renderer.LayOut(result, Stage(progress, 0, 150))) return 0;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = file.errorString();
-    return -1;
-  }
-  const auto paint = Stage(progress, 150, 990);
+  // Written whole in memory first: its text maps are mended before the
+  // file is, through a temporary file beside it, renamed over the target.
+  const auto paint = Stage(progress, 150, 950);
   const int pages = renderer.PageCount();
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  DrawnText drawn;
   {
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&buffer);
     writer.setResolution(kDotsPerInch);
     writer.setPageLayout(renderer.Page());
     writer.setCreator(QStringLiteral("Lanterwick"));
@@ -237,25 +242,20 @@ int WritePdf(const QString& result, const PrintOptions& options,
     QPainter painter(&writer);
     if (!painter.isActive()) {
       if (error) *error = QStringLiteral("无法开始写入 PDF");
-      file.cancelWriting();
       return -1;
     }
     for (int i = 0; i < pages; ++i) {
       if (i > 0) writer.newPage();
-      renderer.PaintPage(painter, i, 1.0);
-      if (paint && !paint(static_cast<double>(i + 1) / pages)) {
-        painter.end();
-        file.cancelWriting();
-        return 0;
-      }
+      renderer.PaintPage(painter, i, 1.0, &drawn);
+      if (paint && !paint(static_cast<double>(i + 1) / pages)) return 0;
     }
     painter.end();
   }
-  if (progress && progress->cancel.load()) {
-    file.cancelWriting();
-    return 0;
-  }
-  if (!file.commit()) {
+  const QByteArray pdf = MendToUnicode(buffer.data(), drawn);
+  if (progress && progress->cancel.load()) return 0;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() ||
+      !file.commit()) {
     if (error) *error = file.errorString();
     return -1;
   }

@@ -21,6 +21,7 @@
 #include "PageLayout.h"
 #include "PrintOptions.h"
 
+class DrawnText;
 class QPainter;
 class QPlainTextEdit;
 class QPrinter;
@@ -55,8 +56,10 @@ class PageRenderer {
   const lanterwick::PrintText& Text() const { return text_; }
 
   // Paints page `index` (from 0) with the painter's origin at the top left
-  // of the text area, `scale` device units to a dot.
-  void PaintPage(QPainter& painter, int index, double scale) const;
+  // of the text area, `scale` device units to a dot; what it draws is
+  // added to `drawn`, if given.
+  void PaintPage(QPainter& painter, int index, double scale,
+                 DrawnText* drawn = nullptr) const;
 
   // Paints every page on `printer` (a preview's or a real one).
   void Print(QPrinter* printer) const;

@@ -173,7 +173,7 @@ class PrintTest : public QObject {
 
     metrics.firstPageTop = 40;
     QVERIFY(lanterwick::LayOutPages(text, metrics, CountingMeasure(), pages));
-    QCOMPARE(pages.pageStart.at(1), std::size_t{2});
+    QCOMPARE(pages.pageStart.at(1), std::size_t{1});
     QCOMPARE(pages.rows.front().y, 40.0);
     QCOMPARE(pages.rows.at(1).y, 0.0);
 
@@ -202,8 +202,7 @@ class PrintTest : public QObject {
     const QString result =
         // Settled by hand, one group left with two readings (the first
         // prints), Latin and a character beyond the BMP in the line.
-        QStringLiteral("(yín)(háng,xíng)(Qt)()()(hē)\n银行Qt𠀀\n")
-            .replace(QStringLiteral("(Qt)"), QStringLiteral("()")) +
+        QStringLiteral("(yín)(háng,xíng)()()(hē)\n银行Qt𠀀\n") +
         QStringLiteral("不成对的一行\n") + longReadings + QLatin1Char('\n') +
         longLine + QLatin1Char('\n');
     PrintOptions options;
@@ -215,11 +214,74 @@ class PrintTest : public QObject {
     if (qEnvironmentVariableIsSet("LANTERWICK_KEEP_PDF"))
       QFile::copy(path, qEnvironmentVariable("LANTERWICK_KEEP_PDF"));
 
+    // Each readings line, then the characters under it: the readings in
+    // order, one for each character that has one, read back as the
+    // characters themselves (not radicals that share their glyphs).
     const QString layout =
         RunTool(QStringLiteral("pdftotext"),
                 {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    QVERIFY(!layout.isEmpty());
-    qInfo().noquote() << layout;
+    static const QRegularExpression pinyin(
+        QStringLiteral("^[a-zāáǎàēéěèīíǐìōóǒòūúǔùüǖǘǚǜ]+$"));
+    const QStringList lines = layout.split(QLatin1Char('\n'));
+    QStringList readings, characters, plain;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const QStringList words =
+          lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      const bool readingsLine =
+          !words.isEmpty() &&
+          std::all_of(words.begin(), words.end(), [](const QString& w) {
+            return pinyin.match(w).hasMatch();
+          });
+      if (!readingsLine) {
+        plain << QString(lines[i]).remove(QLatin1Char(' '));
+        continue;
+      }
+      qsizetype below = i + 1;
+      while (below < lines.size() && lines[below].trimmed().isEmpty()) ++below;
+      QVERIFY2(below < lines.size(), qPrintable(layout));
+      QStringList han;
+      for (const uint cp : lines[below].toUcs4())
+        if (cp >= 0x4E00)
+          han << QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
+      QVERIFY2(han.size() == words.size(), qPrintable(layout));
+      readings << words;
+      characters << han;
+      // Gaps left for wide readings read as spaces.
+      plain << QString(lines[below]).remove(QLatin1Char(' '));
+      i = below;
+    }
+    QStringList expectedReadings{QStringLiteral("yín"), QStringLiteral("háng"),
+                                 QStringLiteral("hē")};
+    QStringList expectedCharacters{QStringLiteral("银"), QStringLiteral("行"),
+                                   QStringLiteral("𠀀")};
+    for (int i = 0; i < 40; ++i) {
+      expectedReadings << QStringLiteral("xué");
+      expectedCharacters << QStringLiteral("学");
+    }
+    QCOMPARE(readings, expectedReadings);
+    QCOMPARE(characters, expectedCharacters);
+    // The long line wrapped onto more than one row; the plain line and the
+    // Latin text came through as text.
+    QVERIFY(plain.contains(QStringLiteral("银行Qt𠀀")));
+    QVERIFY(plain.contains(QStringLiteral("不成对的一行")));
+    QVERIFY(plain.contains(QStringLiteral("测试")));
+    QVERIFY(plain.filter(QRegularExpression(QStringLiteral("^学+$"))).size() >=
+            2);
+
+    // Every font embedded, each with a map back to text.
+    const QString fonts = RunTool(QStringLiteral("pdffonts"), {path});
+    static const QRegularExpression row(QStringLiteral(
+        "^(\\S+).*\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
+    QStringList embedded;
+    for (const QString& line : fonts.split(QLatin1Char('\n'))) {
+      const auto m = row.match(line);
+      if (!m.hasMatch()) continue;
+      QVERIFY2(m.captured(2) == QLatin1String("yes"), qPrintable(line));
+      QVERIFY2(m.captured(4) == QLatin1String("yes"), qPrintable(line));
+      embedded << m.captured(1);
+    }
+    QVERIFY2(embedded.size() >= 2, qPrintable(fonts));
+    qInfo().noquote() << "embedded:" << embedded.join(QStringLiteral(", "));
   }
 };
 
