@@ -4,7 +4,7 @@
 #include <mutex>
 #include <type_traits>
 
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {

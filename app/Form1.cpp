@@ -39,7 +39,7 @@
 #include "UnsettledHighlighter.h"
 #include "WindowFeatures.h"
 #include "WindowFont.h"
-#include "annotation/TouchUp.h"
+#include "results/TouchUp.h"
 #include "dictionary/CharTable.h"
 #include "version/Version.h"
 

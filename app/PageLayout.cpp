@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "annotation/Render.h"
-#include "annotation/ResultGroups.h"
+#include "results/ResultGroups.h"
 
 namespace lanterwick {
 
