@@ -190,23 +190,43 @@ void DrawnText::Add(const QFont& font, QStringView text) {
     if (cp < kFirstCjk) continue;
     if (!known) known = &cache_[font.key()];
     auto it = known->find(cp);
+    QRawFont raw;
     if (it == known->end()) {
       Resolved r;
-      QRawFont raw;
       if (Resolve(font, cp, raw, r.glyph)) {
         r.face = PostScriptName(raw);
         if (!faces_.contains(r.face)) faces_[r.face].font = raw;
       }
       it = known->insert(cp, r);
     }
-    if (it->face.isEmpty()) continue;
-    Face& face = faces_[it->face];
-    if (face.drawn.contains(cp)) continue;
-    face.drawn.insert(cp, true);
-    if (!face.byGlyph.contains(it->glyph)) {
-      face.byGlyph.insert(it->glyph, cp);
-      if (cp > 0xFFFF) face.beyondBmp.push_back(it->glyph);
-    }
+    if (!it->face.isEmpty())
+      Note(faces_[it->face].font, it->face, it->glyph, cp);
+  }
+}
+
+void DrawnText::Add(const QList<QGlyphRun>& runs,
+                    std::u16string_view character) {
+  if (runs.size() != 1 || runs.front().glyphIndexes().size() != 1) return;
+  char32_t cp = character.empty() ? 0 : character[0];
+  if (character.size() == 2)
+    cp = QChar::surrogateToUcs4(character[0], character[1]);
+  if (cp < kFirstCjk) return;
+  const QRawFont& font = runs.front().rawFont();
+  auto name = names_.find(font);
+  if (name == names_.end()) name = names_.insert(font, PostScriptName(font));
+  if (name->isEmpty()) return;
+  Note(font, *name, runs.front().glyphIndexes().front(), cp);
+}
+
+void DrawnText::Note(const QRawFont& font, const QByteArray& name,
+                     quint32 glyph, char32_t cp) {
+  Face& face = faces_[name];
+  if (!face.font.isValid()) face.font = font;
+  if (face.drawn.contains(cp)) return;
+  face.drawn.insert(cp, true);
+  if (!face.byGlyph.contains(glyph)) {
+    face.byGlyph.insert(glyph, cp);
+    if (cp > 0xFFFF) face.beyondBmp.push_back(glyph);
   }
 }
 

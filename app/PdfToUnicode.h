@@ -9,15 +9,19 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
 #include <QStringView>
+#include <string_view>
 #include <vector>
 
 class DrawnText {
  public:
   // Records `text` drawn with `font`, in the order of drawing.
   void Add(const QFont& font, QStringView text);
+  // Records one character drawn as `runs`.
+  void Add(const QList<QGlyphRun>& runs, std::u16string_view character);
 
   // What one embedded font drew: code points by glyph, and the glyphs of
   // code points beyond the BMP in the order they were first drawn.
@@ -35,6 +39,9 @@ class DrawnText {
     QByteArray face;
     quint32 glyph = 0;
   };
+  void Note(const QRawFont& font, const QByteArray& name, quint32 glyph,
+            char32_t cp);
+  QHash<QRawFont, QByteArray> names_;
   QHash<QString, QHash<char32_t, Resolved>> cache_;  // font key -> cp
   QHash<QByteArray, Face> faces_;
 };

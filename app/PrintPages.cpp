@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
@@ -16,6 +17,8 @@
 #include <QSaveFile>
 #include <QStatusBar>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
@@ -100,24 +103,91 @@ bool PageRenderer::LayOut(const QString& result,
   text_ = lanterwick::ParsePrintText(
       Utf16View(result_), options_.toneNumbers ? lanterwick::ToneStyle::kNumbers
                                                : lanterwick::ToneStyle::kMarks);
-  // Widths repeat: a text uses a few thousand characters and readings.
-  const QFontMetricsF characterMetrics(character_);
-  const QFontMetricsF readingMetrics(reading_);
-  std::unordered_map<std::u16string_view, double> characters;
-  std::unordered_map<std::u16string, double> readings;
+  // Widths repeat: a text uses a few thousand characters and readings,
+  // each shaped once.
   lanterwick::PageMeasure measure;
-  measure.character = [&](std::u16string_view c) {
-    auto [at, added] = characters.try_emplace(c, 0.0);
-    if (added) at->second = characterMetrics.horizontalAdvance(View(c));
-    return at->second;
+  measure.character = [this](std::u16string_view c) {
+    return Shape(characters_, character_, c).width;
   };
-  measure.reading = [&](std::u16string_view r) {
-    auto [at, added] = readings.try_emplace(std::u16string(r), 0.0);
-    if (added) at->second = readingMetrics.horizontalAdvance(View(r));
-    return at->second;
+  measure.reading = [this](std::u16string_view r) {
+    return Shape(readings_, reading_, r).width;
   };
   return lanterwick::LayOutPages(text_, metrics_, measure, pages_, progress);
 }
+
+const PageRenderer::Shaped& PageRenderer::Shape(
+    ShapeCache& cache, const QFont& font, std::u16string_view text) const {
+  // Glyphs belong to the thread that shaped them: the page view paints on
+  // the window's thread what a worker laid out.
+  if (shapedIn_ != QThread::currentThread()) {
+    characters_.clear();
+    readings_.clear();
+    shapedIn_ = QThread::currentThread();
+  }
+  auto [at, added] = cache.try_emplace(std::u16string(text));
+  if (!added) return at->second;
+  QTextLayout layout(View(text), font);
+  layout.setCacheEnabled(true);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid()) return at->second;
+  at->second.width = line.horizontalAdvance();
+  const QPointF baseline(0, line.ascent());
+  for (QGlyphRun run : layout.glyphRuns()) {
+    QList<QPointF> positions = run.positions();
+    for (QPointF& p : positions) p -= baseline;
+    run.setPositions(positions);
+    at->second.runs.append(run);
+  }
+  return at->second;
+}
+
+namespace {
+
+// Glyphs gathered by font and drawn in one run each: a PDF gets one text
+// object per font and row instead of one per character.
+class GlyphBatch {
+ public:
+  explicit GlyphBatch(bool runs) : runs_(runs) {}
+  bool Runs() const { return runs_; }
+  void Add(const QList<QGlyphRun>& runs, QPointF origin) {
+    for (const QGlyphRun& run : runs) {
+      Entry* entry = nullptr;
+      for (Entry& e : entries_)
+        if (e.font == run.rawFont()) entry = &e;
+      if (!entry) {
+        entries_.push_back({run.rawFont(), {}, {}});
+        entry = &entries_.back();
+      }
+      entry->glyphs += run.glyphIndexes();
+      for (const QPointF& p : run.positions()) entry->positions += p + origin;
+    }
+  }
+  void Draw(QPainter& painter) {
+    if (!runs_) return;
+    for (const Entry& e : entries_) {
+      if (e.glyphs.isEmpty()) continue;
+      QGlyphRun run;
+      run.setRawFont(e.font);
+      run.setGlyphIndexes(e.glyphs);
+      run.setPositions(e.positions);
+      painter.drawGlyphRun(QPointF(), run);
+    }
+    entries_.clear();
+  }
+
+ private:
+  struct Entry {
+    QRawFont font;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+  };
+  std::vector<Entry> entries_;
+  bool runs_;
+};
+
+}  // namespace
 
 void PageRenderer::PaintPage(QPainter& painter, int index, double scale,
                              DrawnText* drawn) const {
@@ -126,8 +196,9 @@ void PageRenderer::PaintPage(QPainter& painter, int index, double scale,
   painter.scale(scale, scale);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::black);
-  const QFontMetricsF characterMetrics(character_);
-  const QFontMetricsF readingMetrics(reading_);
+  // Glyph runs write a PDF several times faster than text does; a print
+  // preview records them as outlines, many times slower.
+  GlyphBatch batch(drawn != nullptr);
 
   if (index == 0 && titleHeight_ > 0) {
     painter.setFont(title_);
@@ -176,29 +247,35 @@ void PageRenderer::PaintPage(QPainter& painter, int index, double scale,
     }
 
     if (row.readings) {
-      painter.setFont(reading_);
+      if (!batch.Runs()) painter.setFont(reading_);
       for (std::size_t c = row.begin; c < row.end; ++c) {
         const lanterwick::PlacedCell& placed = pages_.cells[c];
         const std::u16string& reading = text_.cells[placed.cell].reading;
         if (reading.empty()) continue;
-        const QString text = View(reading);
-        const double w = readingMetrics.horizontalAdvance(text);
-        painter.drawText(
-            QPointF(placed.x + (placed.width - w) / 2, row.y + readingAscent_),
-            text);
+        const Shaped& shaped = Shape(readings_, reading_, reading);
+        const QPointF at(placed.x + (placed.width - shaped.width) / 2,
+                         row.y + readingAscent_);
+        if (batch.Runs())
+          batch.Add(shaped.runs, at);
+        else
+          painter.drawText(at, View(reading));
       }
     }
 
-    painter.setFont(character_);
+    if (!batch.Runs()) painter.setFont(character_);
     for (std::size_t c = row.begin; c < row.end; ++c) {
       const lanterwick::PlacedCell& placed = pages_.cells[c];
-      const QString text = View(text_.cells[placed.cell].text);
-      if (text == QLatin1String(" ")) continue;
-      const double w = characterMetrics.horizontalAdvance(text);
-      painter.drawText(QPointF(placed.x + (placed.width - w) / 2, baseline),
-                       text);
-      if (drawn) drawn->Add(character_, text);
+      const std::u16string_view text = text_.cells[placed.cell].text;
+      const Shaped& shaped = Shape(characters_, character_, text);
+      const QPointF at(placed.x + (placed.width - shaped.width) / 2, baseline);
+      if (!batch.Runs()) {
+        painter.drawText(at, View(text));
+        continue;
+      }
+      batch.Add(shaped.runs, at);
+      drawn->Add(shaped.runs, text);
     }
+    batch.Draw(painter);
   }
 
   if (options_.pageNumbers) {

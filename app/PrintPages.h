@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QFont>
+#include <QGlyphRun>
 #include <QObject>
 #include <QPageLayout>
 #include <QPointer>
@@ -17,6 +18,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "PageLayout.h"
 #include "PrintOptions.h"
@@ -27,6 +30,7 @@ class QPlainTextEdit;
 class QPrinter;
 class QProgressDialog;
 class QStatusBar;
+class QThread;
 class QWidget;
 
 inline constexpr int kDotsPerInch = 1200;
@@ -56,8 +60,8 @@ class PageRenderer {
   const lanterwick::PrintText& Text() const { return text_; }
 
   // Paints page `index` (from 0) with the painter's origin at the top left
-  // of the text area, `scale` device units to a dot; what it draws is
-  // added to `drawn`, if given.
+  // of the text area, `scale` device units to a dot. Given `drawn`, it
+  // draws glyph runs for a PDF and adds what it draws there.
   void PaintPage(QPainter& painter, int index, double scale,
                  DrawnText* drawn = nullptr) const;
 
@@ -65,6 +69,15 @@ class PageRenderer {
   void Print(QPrinter* printer) const;
 
  private:
+  // A text's glyphs with the baseline at 0, and its width.
+  struct Shaped {
+    QList<QGlyphRun> runs;
+    double width = 0;
+  };
+  using ShapeCache = std::unordered_map<std::u16string, Shaped>;
+  const Shaped& Shape(ShapeCache& cache, const QFont& font,
+                      std::u16string_view text) const;
+
   PrintOptions options_;
   QPageLayout page_;
   QFont character_, reading_, title_, footer_;
@@ -75,6 +88,8 @@ class PageRenderer {
   QString result_;  // the text the cells view
   lanterwick::PrintText text_;
   lanterwick::PageSet pages_;
+  mutable ShapeCache characters_, readings_;
+  mutable QThread* shapedIn_ = nullptr;
 };
 
 // Lays `result` out and writes it as a PDF to `path` (through a temporary
