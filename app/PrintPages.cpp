@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -469,6 +470,8 @@ void PrintPages::ShowPreview(std::shared_ptr<PageRenderer> renderer) {
   dialog->setObjectName(QStringLiteral("PrintPreviewDialog"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QStringLiteral("打印预览"));
+  // Room for a page and the whole tool bar, the options at its end.
+  dialog->resize(QSize(980, 760).boundedTo(window_->screen()->availableSize()));
   auto current = std::make_shared<std::shared_ptr<PageRenderer>>(renderer);
   // The page view's own controls (orientation, page setup) change the
   // printer's layout: the pages follow, and so do the options.

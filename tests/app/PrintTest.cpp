@@ -3,11 +3,15 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <string>
@@ -282,6 +286,135 @@ class PrintTest : public QObject {
     }
     QVERIFY2(embedded.size() >= 2, qPrintable(fonts));
     qInfo().noquote() << "embedded:" << embedded.join(QStringLiteral(", "));
+  }
+
+  // Ctrl+P and the result's menu reach the printing commands; the export
+  // writes the result as the user left it, and the options are remembered.
+  void windowPrintsItsResult() {
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* result = Control<QPlainTextEdit>(form, "Memo_Info");
+    SetMemoText(result, QStringLiteral("(yín)(háng,xíng)\n银行\n"));
+    auto* printing = Control<PrintPages>(form, "PrintPages");
+    QCOMPARE(printing->PreviewAction()->shortcut(),
+             QKeySequence(QKeySequence::Print));
+
+    // Ctrl+P opens the page view once the pages are laid out.
+    QSignalSpy shown(printing, &PrintPages::PreviewShown);
+    QTest::keyClick(form.windowHandle(), Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(!shown.isEmpty() || shown.wait(20000));
+    auto* preview = shown.front().front().value<QWidget*>();
+    QVERIFY(preview && preview->isVisible());
+    if (qEnvironmentVariableIsSet("LANTERWICK_SCREENSHOT_DIR"))
+      preview->grab().save(qEnvironmentVariable("LANTERWICK_SCREENSHOT_DIR") +
+                           QStringLiteral("/print-preview-dialog.png"));
+    preview->close();
+
+    // The result's menu offers all three.
+    auto* picker = form.findChild<ReadingPicker*>();
+    QVERIFY(picker);
+    result->setFocus();
+    picker->ShowMenuAtCaret();
+    auto* menu = form.findChild<QMenu*>(QStringLiteral("ResultMenu"));
+    QVERIFY(menu);
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts << a->text();
+    for (const QString& wanted :
+         {QStringLiteral("打印预览…"), QStringLiteral("导出 PDF…"),
+          QStringLiteral("打印选项…")})
+      QVERIFY2(texts.contains(wanted), qPrintable(texts.join(u'|')));
+    menu->close();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("结果"));
+    printing->askPdfPath = [path] { return path; };
+    QSignalSpy done(printing, &PrintPages::ExportFinished);
+    printing->ExportAction()->trigger();
+    QVERIFY(!done.isEmpty() || done.wait(20000));
+    QVERIFY2(done.front().front().toBool(),
+             qPrintable(done.front().at(1).toString()));
+    QFile pdf(path + QStringLiteral(".pdf"));  // the suffix is added
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+
+    PrintOptions options;
+    options.characterPt = 28;
+    options.grid = PrintOptions::Grid::kMi;
+    options.pageSize = QPageSize::A5;
+    options.landscape = true;
+    options.toneNumbers = true;
+    options.title = QStringLiteral("第一课");
+    printing->SetOptions(options);
+    QVERIFY(PrintOptions::Load() == options);
+    printing->SetOptions(PrintOptions{});
+  }
+
+  // Cancelled half-way, an export leaves the file that was there as it
+  // was, and nothing beside it.
+  void cancelledExportLeavesNoFile() {
+    QWidget window;
+    auto* result = new QPlainTextEdit(&window);
+    auto* status = new QStatusBar(&window);
+    PrintPages printing(&window, result, status);
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+      text += QStringLiteral(
+          "(yín)(háng)(mén)(kǒu)(de)(xíng)(rén)\n银行门口的行人\n");
+    SetMemoText(result, text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.pdf"));
+    {
+      QFile old(path);
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write("old");
+    }
+    QSignalSpy done(&printing, &PrintPages::ExportFinished);
+    printing.ExportPdfTo(path);
+    QVERIFY(printing.IsBusy());
+    auto* progress = window.findChild<QProgressDialog*>();
+    QVERIFY(progress);
+    QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 0 || !done.isEmpty(), 20000);
+    // As the user would: its "取消" button.
+    auto* cancel = progress->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QStringLiteral("取消"));
+    cancel->click();
+    QVERIFY(!done.isEmpty() || done.wait(60000));
+    QVERIFY(!done.front().front().toBool());
+    QVERIFY(!printing.IsBusy());
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("old.pdf")});
+  }
+
+  // Every control of the options dialog has a name, the one its label
+  // shows, and Tab reaches it.
+  void optionsDialogIsReachable() {
+    PrintOptionsDialog dialog(PrintOptions{}, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QList<QWidget*> fields = dialog.findChildren<QWidget*>();
+    int named = 0;
+    for (QWidget* w : fields) {
+      if (w->parentWidget() != &dialog || !w->isVisible() ||
+          qobject_cast<QLabel*>(w) || w->focusPolicy() == Qt::NoFocus)
+        continue;
+      QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+      ++named;
+    }
+    QVERIFY(named >= 10);
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+      if (!label->buddy()) continue;
+      QString shown = label->text();
+      shown.remove(QRegularExpression(QStringLiteral("\\(&\\w\\)")));
+      QCOMPARE(label->buddy()->accessibleName(), shown);
+    }
+    if (qEnvironmentVariableIsSet("LANTERWICK_SCREENSHOT_DIR"))
+      dialog.grab().save(qEnvironmentVariable("LANTERWICK_SCREENSHOT_DIR") +
+                         QStringLiteral("/print-options-dialog.png"));
   }
 };
 
