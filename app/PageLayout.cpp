@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "annotation/Render.h"
+#include "pinyin/Tones.h"
 #include "results/ResultGroups.h"
 
 namespace lanterwick {

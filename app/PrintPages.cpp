@@ -31,7 +31,7 @@
 #include "PdfToUnicode.h"
 #include "TextBridge.h"
 #include "WindowFont.h"
-#include "annotation/Render.h"
+#include "pinyin/Tones.h"
 
 namespace {
 

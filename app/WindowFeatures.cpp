@@ -20,7 +20,8 @@
 
 WindowFeatures::WindowFeatures(
     QWidget* window, PasteEdit* input, QPlainTextEdit* result,
-    QStatusBar* status, std::function<std::u16string_view(char32_t)> groupOf)
+    QStatusBar* status,
+    std::function<lanterwick::ReadingList(char32_t)> tableReadings)
     : QObject(window),
       window_(window),
       result_(result),
@@ -51,7 +52,7 @@ WindowFeatures::WindowFeatures(
       new ReadingPicker(result,
                         {ruby, next, printing_->PreviewAction(),
                          printing_->ExportAction(), printing_->OptionsAction()},
-                        std::move(groupOf));
+                        std::move(tableReadings));
   connect(picker_, &ReadingPicker::ReadingChosen, highlighter_,
           &UnsettledHighlighter::UnmarkGroup);
 }

@@ -22,7 +22,7 @@
 #include "PageLayout.h"
 #include "PrintPages.h"
 #include "ReadingPicker.h"
-#include "annotation/Render.h"
+#include "pinyin/Tones.h"
 
 using lanterwick::PageMeasure;
 using lanterwick::PageMetrics;
