@@ -70,7 +70,13 @@ constexpr std::string_view kPageStart =
     "<meta charset=\"utf-8\">\n"
     "<title>Lanterwick</title>\n"
     "<style>p{margin:0 0 .3em;min-height:1em;line-height:2.2}"
-    "rt{font-size:.6em}</style>\n"
+    "rt{font-size:.6em}"
+    // On paper: a page with margins, type in points, and a character never
+    // parted from its reading at a line or page break.
+    "ruby{break-inside:avoid;white-space:nowrap}"
+    "@page{size:A4;margin:15mm}"
+    "@media print{body{font-size:16pt}p{orphans:2;widows:2}"
+    "rt{font-size:9pt}}</style>\n"
     "</head>\n"
     "<body>\n";
 constexpr std::string_view kPageEnd = "</body>\n</html>\n";
