@@ -13,6 +13,7 @@
 #include "annotation/Annotate.h"
 #include "annotation/Render.h"
 #include "annotation/Utf8Annotator.h"
+#include "tests/text/RubyTextCases.h"
 #include "text/Utf.h"
 
 namespace lanterwick {
@@ -288,6 +289,39 @@ TEST(Render, RubyHtmlIsOnePageWithEscapedText) {
                            OutputFormat::kRubyHtml),
                       chunk),
               Utf16ToUtf8(page));
+}
+
+// The command line's page writes text as the window's ruby copy does.
+TEST(RubyPages, TextAsTheWindowsCopyWritesIt) {
+  const RenderOptions page =
+      With(ReadingMode::kBest, ToneStyle::kMarks, OutputFormat::kRubyHtml);
+  for (const auto& c : testing::kRubyTextCases) {
+    const std::u16string line(c.line);
+    // The readings the copy's cases start from are this table's.
+    EXPECT_EQ(AnnotateText(FixtureTable(), line, With(ReadingMode::kBest)),
+              std::u16string(c.readings) + u"\n" + line + u"\n")
+        << Utf16ToUtf8(line);
+    const std::u16string p = u"<p>" + std::u16string(c.html) + u"</p>\n";
+    const std::u16string cli = AnnotateText(FixtureTable(), line, page);
+    EXPECT_NE(cli.find(p), cli.npos) << Utf16ToUtf8(cli);
+    EXPECT_NE(Utf8Run(line, page, 1).find(Utf16ToUtf8(p)), std::string::npos)
+        << Utf16ToUtf8(line);
+  }
+}
+
+// A long line is written a window at a time; a character's marks stay with
+// it where a window ends between them.
+TEST(RubyPages, MarksStayWithTheirCharacterAcrossWindows) {
+  for (ReadingMode mode : {ReadingMode::kAll, ReadingMode::kBest}) {
+    for (std::size_t before = 4000; before < 4200; ++before) {
+      std::u16string line(before, u'a');
+      line += u"中\u0301\uFE01国";
+      const std::u16string cli =
+          AnnotateText(FixtureTable(), line,
+                       With(mode, ToneStyle::kMarks, OutputFormat::kRubyHtml));
+      ASSERT_NE(cli.find(u"<ruby>中\u0301\uFE01<rt>zh"), cli.npos) << before;
+    }
+  }
 }
 
 // All readings in the all mode, so the page shows what the groups would.
