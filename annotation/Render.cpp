@@ -4,6 +4,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "text/HtmlText.h"
 #include "text/Utf.h"
 
 namespace lanterwick {
@@ -27,31 +28,20 @@ void PutAscii(RenderOut<Char>& out, std::string_view s) {
   for (char c : s) *out.dst++ = static_cast<Char>(c);
 }
 
-// One character of echo text inside HTML: markup characters as references;
-// those a valid page may not hold in its text shown as their control
-// pictures (C0 controls, DEL) or as U+FFFD (C1 controls, noncharacters);
-// everything else as itself.
+// One character of echo text inside HTML, as HtmlCharOf has it.
 template <typename Char>
 void PutEscaped(RenderOut<Char>& out, char32_t cp) {
-  if (cp == U'&') return PutAscii(out, "&amp;");
-  if (cp == U'<') return PutAscii(out, "&lt;");
-  if (cp == U'>') return PutAscii(out, "&gt;");
-  if (cp < 0x20 && cp != U'\t')
-    cp += 0x2400;
-  else if (cp == 0x7F)
-    cp = 0x2421;
-  else if ((cp >= 0x80 && cp <= 0x9F) || (cp >= 0xFDD0 && cp <= 0xFDEF) ||
-           (cp & 0xFFFE) == 0xFFFE)
-    cp = 0xFFFD;
+  const HtmlChar html = HtmlCharOf(cp);
+  if (!html.reference.empty()) return PutAscii(out, html.reference);
+  cp = html.cp;
   if constexpr (std::is_same_v<Char, char16_t>) {
     if (cp < 0x10000) {
-      *out.dst++ = static_cast<char16_t>(cp);  // a lone surrogate stays
+      *out.dst++ = static_cast<char16_t>(cp);
     } else {
       *out.dst++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
       *out.dst++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
     }
   } else {
-    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
     if (cp < 0x80) {
       *out.dst++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -80,7 +70,13 @@ constexpr std::string_view kPageStart =
     "<meta charset=\"utf-8\">\n"
     "<title>Lanterwick</title>\n"
     "<style>p{margin:0 0 .3em;min-height:1em;line-height:2.2}"
-    "rt{font-size:.6em}</style>\n"
+    "rt{font-size:.6em}"
+    // On paper: a page with margins, type in points, and a character never
+    // parted from its reading at a line or page break.
+    "ruby{break-inside:avoid;white-space:nowrap}"
+    "@page{size:A4;margin:15mm}"
+    "@media print{body{font-size:16pt}p{orphans:2;widows:2}"
+    "rt{font-size:9pt}}</style>\n"
     "</head>\n"
     "<body>\n";
 constexpr std::string_view kPageEnd = "</body>\n</html>\n";
@@ -188,7 +184,7 @@ template <typename Char>
 bool Renderer<Char>::Decide(RenderOut<Char>& out, bool lineEnd) {
   if (!open_ && !OpenLine(out)) return false;
   const std::size_t n = count_;
-  const std::size_t stop = lineEnd ? n : n - context_;
+  std::size_t stop = lineEnd ? n : n - context_;
   if (choose_) {
     choose_({cps_.get(), n}, {ids_.get(), n}, {choices_.get(), n});
   } else {
@@ -196,6 +192,25 @@ bool Renderer<Char>::Decide(RenderOut<Char>& out, bool lineEnd) {
   }
   if (options_.format == OutputFormat::kGroups && !fallbacks_) {
     if (!WriteGroups(kept_, stop, out)) return false;
+  } else if (options_.format == OutputFormat::kRubyHtml) {
+    // A character's combining marks and variation selectors go into its
+    // ruby base with it; a window ends before the last character, whose
+    // marks may still be to come.
+    if (!lineEnd) {
+      std::size_t cut = stop;
+      while (cut > kept_ && (cut == n || ExtendsCharacter(cps_[cut]))) {
+        --cut;
+        if (!ExtendsCharacter(cps_[cut])) break;
+      }
+      if (cut > kept_ && cut >= context_) stop = cut;
+    }
+    for (std::size_t i = kept_; i < stop;) {
+      std::size_t marks = 0;
+      while (i + 1 + marks < stop && ExtendsCharacter(cps_[i + 1 + marks]))
+        ++marks;
+      if (!WriteChar(i, choices_[i], out, marks)) return false;
+      i += 1 + marks;
+    }
   } else {
     for (std::size_t i = kept_; i < stop; ++i)
       if (!WriteChar(i, choices_[i], out)) return false;
@@ -215,7 +230,7 @@ bool Renderer<Char>::Decide(RenderOut<Char>& out, bool lineEnd) {
 
 template <typename Char>
 bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
-                               RenderOut<Char>& out) {
+                               RenderOut<Char>& out, std::size_t marks) {
   const GroupSet<Char>& g = *groups_;
   const std::uint32_t id = ids_[i];
   const std::uint32_t b = start_[id];
@@ -224,7 +239,7 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
   const std::uint32_t pieces = g.firstPiece[id + 1] - first;
   const std::uint32_t k = choice.index < pieces ? choice.index : 0;
   const bool ruby = options_.format == OutputFormat::kRubyHtml;
-  if (!out.Room(e - b + kRubyOverhead + kCopySlack)) return false;
+  if (!out.Room(e - b + kRubyOverhead + 4 * marks + kCopySlack)) return false;
 
   // Pieces copy in fixed strides: the texts are padded and the room above
   // leaves the slack.
@@ -246,12 +261,11 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
     const bool bare = options_.mode == ReadingMode::kBest
                           ? g.pieceEnd[first + k] == g.pieceBegin[first + k]
                           : e - b == 2;
-    if (bare) {
-      PutEscaped(out, cps_[i]);
-      return true;
-    }
+    for (std::size_t j = 0; j <= marks && bare; ++j)
+      PutEscaped(out, cps_[i + j]);
+    if (bare) return true;
     PutAscii(out, "<ruby>");
-    PutEscaped(out, cps_[i]);
+    for (std::size_t j = 0; j <= marks; ++j) PutEscaped(out, cps_[i + j]);
     PutAscii(out, "<rt>");
   }
   Char* const groupAt = out.dst;

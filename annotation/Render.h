@@ -15,9 +15,8 @@
 // The ruby-html format writes one HTML5 page: a paragraph per input line,
 // each character with a reading as <ruby>中<rt>zhōng</rt></ruby> holding
 // what its group would hold (all readings in the all mode, so --best gives
-// the clean page), characters without one as plain, escaped text. Controls
-// and noncharacters, which a valid page may not hold, show as their control
-// pictures (U+2400...) or U+FFFD.
+// the clean page), characters without one as plain, escaped text, as
+// HtmlText.h has it; a character's combining marks stay in its ruby base.
 #pragma once
 
 #include <cstddef>
@@ -186,7 +185,9 @@ class Renderer {
   static constexpr std::size_t kWindow = 4096;
 
   bool Decide(RenderOut<Char>& out, bool lineEnd);
-  bool WriteChar(std::size_t i, ReadingChoice choice, RenderOut<Char>& out);
+  // `marks`: characters after `i` that extend it (ruby-html only).
+  bool WriteChar(std::size_t i, ReadingChoice choice, RenderOut<Char>& out,
+                 std::size_t marks = 0);
   bool WriteGroups(std::size_t from, std::size_t stop, RenderOut<Char>& out);
   template <bool best>
   bool WriteGroupsAs(std::size_t from, std::size_t stop, RenderOut<Char>& out);

@@ -32,9 +32,11 @@ only: --cv asks the built choice_rules program what they say.
 
 Usage: gen_choice.py [--jieba PATH] [--data DIR] [--unihan DIR]
                      [--output DIR] [--check] [--cv K] [--rules PROGRAM]
+                     [--tone-table]
 --check compares with the files instead of writing them (exit 0 equal, 1
 different, 77 sources missing). --cv K prints K-fold cross-validated
-accuracy on the labelled sentences and writes nothing.
+accuracy on the labelled sentences and writes nothing. --tone-table prints
+the tone marks it reads, which a test compares with the C++ ones.
 """
 
 import argparse
@@ -62,7 +64,8 @@ SEED = 20201025
 NO_READING = 0xF    # nibble: the word does not say
 IN_WORD = 0xE       # a longer word that does not say (never stored)
 
-TONE_MARKS = {"\u0304": 1, "\u0301": 2, "\u030c": 3, "\u0300": 4}
+# A breve stands for the third tone as a caron does.
+TONE_MARKS = {"\u0304": 1, "\u0301": 2, "\u030c": 3, "\u0306": 3, "\u0300": 4}
 
 
 def canon(reading):
@@ -76,6 +79,26 @@ def canon(reading):
         else:
             base += {"\u0251": "a", "\u0261": "g"}.get(c, c)
     return base + str(tone)
+
+
+def tone_table():
+    """The tone marks canon() reads, in the form tests/pinyin/PrintToneTable
+    prints the C++ ones (a test compares them): every precomposed letter of
+    a pinyin base and one mark, and every combining mark after an a, with
+    its toneless base and tone."""
+    lines = set()
+    for mark in map(chr, range(0x300, 0x370)):
+        if unicodedata.normalize("NFD", mark) != mark:
+            continue  # U+0340 and the like: readings are in NFC
+        for base in "aeiouüêmnAEIOUÜÊMN":
+            letter = unicodedata.normalize("NFC", base + mark)
+            reading = canon(letter)
+            if len(letter) == 1 and reading[-1] in "1234":
+                toneless = unicodedata.normalize("NFC", reading[:-1])
+                lines.add(f"U+{ord(letter):04X}\t{toneless}\t{reading[-1]}")
+        if canon("a" + mark)[-1] in "1234":
+            lines.add(f"U+{ord(mark):04X}\t\t{canon('a' + mark)[-1]}")
+    return sorted(lines)
 
 
 def canon_label(label):
@@ -718,7 +741,12 @@ def main():
     ap.add_argument("--cv", type=int, default=0)
     ap.add_argument("--rules", default=DEFAULT_RULES,
                     help="the built choice_rules program, for --cv")
+    ap.add_argument("--tone-table", action="store_true",
+                    help="print the tone marks it reads and exit")
     args = ap.parse_args()
+    if args.tone_table:
+        print("\n".join(tone_table()))
+        return 0
     return run(args)
 
 
