@@ -34,12 +34,14 @@ function(lanterwick_host_tool name)
     target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
     return()
   endif()
+  # Not LANTERWICK_HOST_TOOLS_DIR: a tool may be defined in any folder, and
+  # the variable lives only in the one that included this file first.
+  set(host_dir ${CMAKE_BINARY_DIR}/host-tools)
   file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
-  set(location ${LANTERWICK_HOST_TOOLS_DIR}/${rel}/${name})
+  set(location ${host_dir}/${rel}/${name})
   # Always run: the host build itself knows what is out of date.
   add_custom_target(${name}_for_host
-    COMMAND ${CMAKE_COMMAND} --build ${LANTERWICK_HOST_TOOLS_DIR}
-            --target ${name}
+    COMMAND ${CMAKE_COMMAND} --build ${host_dir} --target ${name}
     BYPRODUCTS ${location}
     COMMENT "Building ${name} for the build machine"
     VERBATIM)
