@@ -45,6 +45,13 @@ function(lanterwick_host_tool name)
     BYPRODUCTS ${location}
     COMMENT "Building ${name} for the build machine"
     VERBATIM)
+  # One host build at a time: two at once in the same folder would race
+  # on the libraries they share.
+  get_property(previous GLOBAL PROPERTY LANTERWICK_LAST_HOST_TOOL)
+  if(previous)
+    add_dependencies(${name}_for_host ${previous}_for_host)
+  endif()
+  set_property(GLOBAL PROPERTY LANTERWICK_LAST_HOST_TOOL ${name})
   add_executable(${name} IMPORTED GLOBAL)
   set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${location})
   add_dependencies(${name} ${name}_for_host)
