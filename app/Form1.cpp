@@ -39,8 +39,8 @@
 #include "UnsettledHighlighter.h"
 #include "WindowFeatures.h"
 #include "WindowFont.h"
-#include "results/TouchUp.h"
 #include "dictionary/CharTable.h"
+#include "results/TouchUp.h"
 #include "version/Version.h"
 
 QString SoftID;
