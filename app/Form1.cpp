@@ -174,8 +174,22 @@ void TForm1::CreateStatusBar() {
   StatusBar1Panel = new QLabel(StatusBar1);
   StatusBar1Panel->setObjectName(QStringLiteral("StatusBar1Panel"));
   StatusBar1Panel->setMinimumWidth(100);
-  StatusBar1Panel->setAccessibleName(QStringLiteral("状态"));
+  // No accessible name of its own: assistive tools read the line it shows.
   StatusBar1->addWidget(StatusBar1Panel, 1);
+  // Messages in passing show in a label of their own, whose text assistive
+  // tools read (and hear of as it changes); the bar paints its messages
+  // itself, out of their reach. The label takes the bar's width, which
+  // leaves the bar no room to paint the message a second time.
+  auto* message = new QLabel(StatusBar1);
+  message->setObjectName(QStringLiteral("StatusMessage"));
+  message->setMinimumWidth(100);
+  message->hide();
+  StatusBar1->addPermanentWidget(message, 1);
+  connect(StatusBar1, &QStatusBar::messageChanged, message,
+          [message](const QString& text) {
+            message->setText(text);
+            message->setVisible(!text.isEmpty());
+          });
   ProgressBar1 = new QProgressBar(StatusBar1);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setRange(0, 1000);
@@ -406,7 +420,8 @@ void TForm1::CreateAboutPage() {
   Label1->setWordWrap(true);
   Label1->setTextFormat(Qt::RichText);
   Label1->setTextInteractionFlags(Qt::TextBrowserInteraction);
-  Label1->setAccessibleName(QStringLiteral("网站"));
+  // Read as the host name it shows; what it is comes after.
+  Label1->setAccessibleDescription(QStringLiteral("网站"));
   connect(Label1, &QLabel::linkActivated, this,
           [this](const QString& link) { OpenUrl(QUrl(link)); });
   Label_About = new QLabel(TabSheet2);

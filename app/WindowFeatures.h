@@ -9,6 +9,7 @@
 
 #include "pinyin/Readings.h"
 
+class DocumentReader;
 class FileCommands;
 class PasteEdit;
 class PrintPages;
@@ -45,6 +46,7 @@ class WindowFeatures : public QObject {
   void RubyCopied();
 
  private:
+  void BuildRubyHtml(const QString& text, bool raw);
   QAction* AddAction(const char* name, const QString& text,
                      const QKeySequence& keys);
 
@@ -55,5 +57,6 @@ class WindowFeatures : public QObject {
   FileCommands* files_;
   PrintPages* printing_;
   ReadingPicker* picker_ = nullptr;
+  DocumentReader* rubyReader_ = nullptr;
   int copyGeneration_ = 0;
 };
