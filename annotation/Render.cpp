@@ -239,7 +239,8 @@ std::u16string StyleReadings(std::u16string_view readings, ToneStyle style) {
 std::u16string RetoneReading(std::u16string_view reading, int tone,
                              ToneStyle style) {
   std::u16string base = StyleReadings(reading, ToneStyle::kNone);
-  if (style == ToneStyle::kNone || tone < 1 || tone > 4) return base;
+  if (style == ToneStyle::kNone || tone < 1 || tone > 5) return base;
+  if (tone == 5) return StyleReadings(base, style);  // no mark, no digit
   if (style == ToneStyle::kNumbers) {
     base = StyleReadings(base, ToneStyle::kNumbers);  // ü as v
     base.push_back(static_cast<char16_t>(u'0' + tone));
@@ -322,7 +323,8 @@ Renderer<Char>::Renderer(const DBList& table, const RenderOptions& options,
       chooser = ownChooser_.get();
     }
     if (!choose_)
-      choose_ = [chooser, how = ChooseOptions{options.toneChange}](
+      choose_ = [chooser, how = ChooseOptions{options.toneChange,
+                                              options.lightTone}](
                     std::span<const char32_t> cps,
                     std::span<const std::uint32_t> ids,
                     std::span<ReadingChoice> out) {
@@ -410,7 +412,7 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
     copy(text_ + g.pieceBegin[first + j],
          g.pieceEnd[first + j] - g.pieceBegin[first + j]);
   };
-  const bool retone = choice.tone != 0 && options_.toneChange;
+  const bool retone = Retoned(choice);
   auto chosen = [&] {
     if (retone)
       PutRetoned(id, k, choice.tone, out);
@@ -475,7 +477,6 @@ bool Renderer<Char>::WriteGroupsAs(std::size_t from, std::size_t stop,
   const std::uint32_t* const pieceEnd = g.pieceEnd.data();
   const std::uint32_t* const ids = ids_.get();
   const ReadingChoice* const choices = choices_.get();
-  const bool toneChange = options_.toneChange;
   const std::size_t room = maxUnits_;
   Char* dst = out.dst;
   auto copy = [&](const Char* src, std::size_t len) {
@@ -493,7 +494,7 @@ bool Renderer<Char>::WriteGroupsAs(std::size_t from, std::size_t stop,
     }
     const ReadingChoice choice = choices[i];
     const std::uint32_t id = ids[i];
-    if ((choice.tone != 0 && toneChange) || (!best && choice.index != 0))
+    if ((choice.tone != 0 && Retoned(choice)) || (!best && choice.index != 0))
         [[unlikely]] {
       out.dst = dst;
       if (!WriteChar(i, choice, out)) return false;

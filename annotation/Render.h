@@ -51,6 +51,10 @@ struct RenderOptions {
   // syllable (一个 yí gè) where the chooser gives one; citation tones
   // otherwise, and always in the all mode.
   bool toneChange = false;
+  // Ranked and best modes: light syllables written light where the chooser
+  // finds them (朋友 péng you; with toneChange also 看不见 kàn bu jiàn).
+  // Off: every syllable in a tone of its own, for drills.
+  bool lightTone = true;
   OutputFormat format = OutputFormat::kGroups;
   // The chooser for the ranked and best modes; null: the carried chooser
   // for the carried table, else one built over the given table.
@@ -67,8 +71,8 @@ inline constexpr std::size_t kCopySlack = 16;
 // `readings` (one group's contents, readings separated by ",") in `style`.
 std::u16string StyleReadings(std::u16string_view readings, ToneStyle style);
 
-// One reading in `tone` (1 to 4) instead of its own, in `style`: yī, 2 ->
-// yí; for the tone change of 一 and 不.
+// One reading in `tone` (1 to 4, or 5 for light) instead of its own, in
+// `style`: yī, 2 -> yí; for the tone change of 一 and 不 and light syllables.
 std::u16string RetoneReading(std::u16string_view reading, int tone,
                              ToneStyle style);
 
@@ -198,6 +202,12 @@ class Renderer {
 
   bool Decide(RenderOut<Char>& out, bool lineEnd);
   bool WriteChar(std::size_t i, ReadingChoice choice, RenderOut<Char>& out);
+  // Whether the choice's own tone is written: light ones with lightTone,
+  // the tone change with toneChange.
+  bool Retoned(ReadingChoice choice) const {
+    return choice.tone != 0 &&
+           (choice.tone == 5 ? options_.lightTone : options_.toneChange);
+  }
   bool WriteGroups(std::size_t from, std::size_t stop, RenderOut<Char>& out);
   template <bool best>
   bool WriteGroupsAs(std::size_t from, std::size_t stop, RenderOut<Char>& out);

@@ -33,6 +33,9 @@ constexpr const char* kUsage =
     "      --tone-change     with --ranked or --best: the changed tone of\n"
     "                        一 and 不 before another syllable (一个 yí gè)\n"
     "                        instead of the citation tone\n"
+    "      --no-light-tone   with --ranked or --best: every syllable in a tone\n"
+    "                        of its own (朋友 péng yǒu) instead of light where\n"
+    "                        it is spoken light (朋友 péng you)\n"
     "      --format=FORMAT   groups (default: readings line, then the line) "
     "or\n"
     "                        ruby-html (an HTML page, each character with its\n"
@@ -102,6 +105,8 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
       options.mode = ReadingMode::kBest;
     } else if (a == "--tone-change") {
       options.toneChange = true;
+    } else if (a == "--no-light-tone") {
+      options.lightTone = false;
     } else if ((value = OptionValue(a, "--tone"))) {
       const std::string_view v = value;
       if (v == "marks")

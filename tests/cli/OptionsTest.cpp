@@ -42,6 +42,17 @@ TEST(CommandLineOptions, ModesTonesAndFormats) {
        "(yí)(gè)(bú)(shì)\n一个不是\n"},
       {{"--best"}, "一个不是\n", "(yī)(gè)(bù)(shì)\n一个不是\n"},
       {{"--tone-change"}, "不\n", "(bù)\n不\n"},  // the all mode never changes
+      // Light syllables in the context modes, unless asked for full tones.
+      {{"--best"}, "孩子看不见\n", "(hái)(zi)(kàn)(bù)(jiàn)\n孩子看不见\n"},
+      {{"--best", "--tone-change"},
+       "孩子看不见\n",
+       "(hái)(zi)(kàn)(bu)(jiàn)\n孩子看不见\n"},
+      {{"--best", "--tone=numbers"}, "孩子\n", "(hai2)(zi)\n孩子\n"},
+      {{"--ranked"}, "过\n去过\n", "(guò,guō)\n过\n(qù)(guo,guō)\n去过\n"},
+      {{"--best", "--no-light-tone", "--tone-change"},
+       "孩子看不见\n",
+       "(hái)(zǐ)(kàn)(bú)(jiàn)\n孩子看不见\n"},
+      {{"--no-light-tone"}, "子\n", "(zǐ)\n子\n"},
       // Shift+Enter's separator ends a line here as in the window.
       {{}, "中\u2028国", "(zhōng,zhòng)\n中\n(guó)\n国\n"},
       {{"--best", "--", "-"}, "国", "(guó)\n国\n"},
@@ -85,7 +96,8 @@ TEST(CommandLineOptions, BadValuesAreUsageErrors) {
 TEST(CommandLineOptions, HelpNamesEveryOption) {
   const Result r = RunInProcess({"--help"}, "");
   for (const char* option : {"--ranked", "--best", "--tone=", "--tone-change",
-                             "--format=", "ruby-html", "numbers"})
+                             "--no-light-tone", "--format=", "ruby-html",
+                             "numbers"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
