@@ -9,14 +9,14 @@
 //   tone    marks zhōng, numbers zhong1, none zhong
 //
 // In the numbers style ü is written v (lǜ -> lv4) and a reading without a
-// tone mark gets no digit (huo -> huo); in the none style ü stays ü.
+// tone mark gets no digit (huo -> huo); in the none style ü stays ü and
+// readings that differ only in tone are written once (zhong).
 //
 // The ruby-html format writes one HTML5 page: a paragraph per input line,
 // each character with a reading as <ruby>中<rt>zhōng</rt></ruby> holding
 // what its group would hold (all readings in the all mode, so --best gives
-// the clean page), characters without one as plain, escaped text. Controls
-// and noncharacters, which a valid page may not hold, show as their control
-// pictures (U+2400...) or U+FFFD.
+// the clean page), characters without one as plain, escaped text, as
+// HtmlText.h has it; a character's combining marks stay in its ruby base.
 #pragma once
 
 #include <cstddef>
@@ -31,11 +31,12 @@
 
 #include "choice/ReadingChooser.h"
 #include "dictionary/CharTable.h"
+#include "dictionary/GroupSet.h"
+#include "pinyin/Tones.h"
 
 namespace lanterwick {
 
 enum class ReadingMode : std::uint8_t { kAll, kRanked, kBest };
-enum class ToneStyle : std::uint8_t { kMarks, kNumbers, kNone };
 enum class OutputFormat : std::uint8_t { kGroups, kRubyHtml };
 
 // Fills a choice for every character of a window of a line, as
@@ -56,38 +57,27 @@ struct RenderOptions {
   // Off: every syllable in a tone of its own, for drills.
   bool lightTone = true;
   OutputFormat format = OutputFormat::kGroups;
-  // The chooser for the ranked and best modes; null: the carried chooser
-  // for the carried table, else one built over the given table.
-  const ReadingChooser* chooser = nullptr;
-  // Chooses instead of `chooser` when set: a caller's own rule.
+  // The choice for the ranked and best modes, when set: a caller's own
+  // rule. Unset: the carried chooser for the carried table, else one built
+  // over the given table.
   ChooseFunction choose;
 };
 
-// Groups are copied in fixed strides of this many units when they fit: the
-// texts they are copied from are padded by as much, and every write leaves
-// as much room past its end.
-inline constexpr std::size_t kCopySlack = 16;
-
-// `readings` (one group's contents, readings separated by ",") in `style`.
-std::u16string StyleReadings(std::u16string_view readings, ToneStyle style);
-
-// One reading in `tone` (1 to 4, or 5 for light) instead of its own, in
-// `style`: yī, 2 -> yí; for the tone change of 一 and 不 and light syllables.
-std::u16string RetoneReading(std::u16string_view reading, int tone,
-                             ToneStyle style);
-
-// Every group of one table in one tone style and one encoding, with where
-// each reading lies, built once per loaded table and shared.
+// Copies `len` units of a padded text to `dst`, which has kCopySlack units
+// of room past them, and returns the end: up to kCopySlack units go as one
+// copy of constant size, which compiles to a few moves instead of a call.
 template <typename Char>
-struct GroupSet {
-  std::basic_string<Char> text;           // the groups, then kCopySlack padding
-  std::vector<std::uint32_t> start;       // id -> its "("; one past the last
-  std::vector<std::uint32_t> firstPiece;  // id -> its first reading
-  std::vector<std::uint32_t> pieceBegin;  // reading -> offset in text
-  std::vector<std::uint32_t> pieceEnd;
-  std::size_t longest = 0;  // units of the longest group
-};
+inline Char* CopyPadded(Char* dst, const Char* src, std::size_t len) {
+  if (len <= kCopySlack) [[likely]]
+    std::memcpy(dst, src, kCopySlack * sizeof(Char));
+  else
+    std::memcpy(dst, src, len * sizeof(Char));
+  return dst + len;
+}
 
+// Every group of one table in one tone style and one encoding
+// (dictionary/GroupSet.h): ready in the program for the carried table,
+// built once per other loaded table and shared.
 template <typename Char>
 std::shared_ptr<const GroupSet<Char>> SharedGroups(const DBList& table,
                                                    ToneStyle tone);
@@ -145,19 +135,17 @@ class Renderer {
   // every store through a char pointer would cost the hot loop dearly.
   bool Direct() const { return direct_; }
   std::size_t MaxUnits() const { return maxUnits_; }
+  // `bmp` is the table's group id of every single code unit, for the
+  // decoders' per-character lookups (DBList::GroupIdOf for the others).
   struct Groups {
     const Char* text;
     const std::uint32_t* start;
+    const std::uint32_t* bmp;
   };
-  Groups DirectGroups() const { return {text_, start_}; }
+  Groups DirectGroups() const { return {text_, start_, table_.BmpGroupIds()}; }
   static Char* PutGroup(Groups g, std::uint32_t id, Char* dst) {
     const std::uint32_t b = g.start[id];
-    const std::size_t len = g.start[id + 1] - b;
-    if (len <= kCopySlack)
-      std::memcpy(dst, g.text + b, kCopySlack * sizeof(Char));
-    else
-      std::memcpy(dst, g.text + b, len * sizeof(Char));
-    return dst + len;
+    return CopyPadded(dst, g.text + b, g.start[id + 1] - b);
   }
 
   // Every other case: characters wait (a window with its context, for the
@@ -201,13 +189,15 @@ class Renderer {
   static constexpr std::size_t kWindow = 4096;
 
   bool Decide(RenderOut<Char>& out, bool lineEnd);
-  bool WriteChar(std::size_t i, ReadingChoice choice, RenderOut<Char>& out);
   // Whether the choice's own tone is written: light ones with lightTone,
   // the tone change with toneChange.
   bool Retoned(ReadingChoice choice) const {
     return choice.tone != 0 &&
            (choice.tone == 5 ? options_.lightTone : options_.toneChange);
   }
+  // `marks`: characters after `i` that extend it (ruby-html only).
+  bool WriteChar(std::size_t i, ReadingChoice choice, RenderOut<Char>& out,
+                 std::size_t marks = 0);
   bool WriteGroups(std::size_t from, std::size_t stop, RenderOut<Char>& out);
   template <bool best>
   bool WriteGroupsAs(std::size_t from, std::size_t stop, RenderOut<Char>& out);

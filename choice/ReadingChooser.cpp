@@ -5,12 +5,16 @@
 #include <cstring>
 #include <limits>
 
+#include "choice/ChoiceHash.h"
+#include "pinyin/Tones.h"
+
 #include "choice/OwnWords.h"
 
 namespace lanterwick {
 namespace {
 
-#include "choice/ChoiceData.inc"
+// The carried data, laid out by the build from choice/data/.
+#include "ChoiceData.inc"
 
 // What the word a polyphone sits in says about its reading, besides an index.
 constexpr unsigned kNoReading = 0xF;  // one character, or no word data
@@ -25,61 +29,16 @@ bool IsHan(char32_t cp) {
   return (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF);
 }
 
-std::uint64_t WordHashStep(std::uint64_t h, char32_t unit) {
-  return (h ^ unit) * 0x100000001B3ull;
-}
-constexpr std::uint64_t kWordHashStart = 0xCBF29CE484222325ull;
-
-// Both hash tables: one 64-bit slot per key, the key's bits from kSlotLow
-// up, its probe distance + 1 below them (0: an empty slot), its entry + 1
-// at the bottom. The slot number and the distance give the key's home, so
-// the key's low bits need no room. Keys are placed so that distances never
-// fall along a run: a resident nearer home than the probe, or an empty
-// slot, means the key is absent, which ends most failed lookups at the
-// first or second slot instead of at the end of the run.
-template <unsigned kBits>
-std::uint32_t FindSlot(const std::uint64_t* slots, std::uint64_t key) {
-  static_assert(kSlotLow == 32);
-  constexpr std::uint64_t mask = (1u << kBits) - 1;
-  constexpr unsigned kDistShift = kSlotLow - kDistBits;
-  constexpr std::uint64_t kEntry = (1ull << kDistShift) - 1;
-  constexpr std::uint64_t kStep = 1ull << kDistShift;
-  // The slot as it would read, less its entry, were the key here.
-  std::uint64_t want = key >> kSlotLow << kSlotLow | kStep;
-  for (std::uint64_t j = key & mask;; j = (j + 1) & mask, want += kStep) {
-    const std::uint64_t slot = slots[j];
-    if ((slot & ~kEntry) == want) {
-      return static_cast<std::uint32_t>(slot & kEntry);
-    }
-    // Distance + 1 and entry in the low half: below the wanted distance + 1.
-    if (static_cast<std::uint32_t>(slot) < static_cast<std::uint32_t>(want))
-      return 0;
-  }
-}
+using choice::FeatureHash;
+using choice::FindSlot;
+using choice::kWordHashStart;
+using choice::WordHashStep;
 
 // Entry + 1 of the word whose hash is h, 0 when there is none. Words are
 // known by their hash alone.
 std::uint32_t FindWord(std::uint64_t h) {
   return FindSlot<kWordSlotBits>(kWordSlots, h);
 }
-
-// Feature keys as the generator computes them: one multiply per token, then
-// a mix so that the low bits, which pick the slot, depend on every bit.
-class FeatureHash {
- public:
-  FeatureHash& operator<<(std::uint32_t token) {
-    h_ = (h_ ^ token) * 0x100000001B3ull;
-    return *this;
-  }
-  std::uint64_t Value() const {
-    std::uint64_t h = h_ ^ (h_ >> 32);
-    h *= 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 29);
-  }
-
- private:
-  std::uint64_t h_ = 0xCBF29CE484222325ull;
-};
 
 // Weights of one feature, one per reading, or an empty span.
 std::span<const std::int16_t> Weights(std::uint64_t key) {
@@ -88,48 +47,14 @@ std::span<const std::int16_t> Weights(std::uint64_t key) {
   return {kWeights + kFeatureStart[e - 1], kWeights + kFeatureStart[e]};
 }
 
-std::uint32_t PairSlot(char32_t a, char32_t b) {
-  return ((a * 0x9E3779B1u) ^ (b * 0x85EBCA77u)) >> 7 & ((1u << kPairBits) - 1);
-}
-
 bool MayStartWord(char32_t a, char32_t b) {
-  const std::uint32_t h = PairSlot(a, b);
+  const std::uint32_t h = choice::PairSlot(a, b);
   return (kPairSet[h >> 6] >> (h & 63)) & 1;
-}
-
-// Tone of a reading written with marks: 1 to 4, 5 for none.
-int ToneOf(std::u16string_view reading) {
-  static constexpr std::array<std::u16string_view, 4> kMarked = {
-      u"āēīōūǖ\u0304", u"áéíóúǘḿń\u0301", u"ǎěǐǒǔǚň\u030C", u"àèìòùǜǹ\u0300"};
-  for (char16_t c : reading) {
-    for (std::size_t t = 0; t < kMarked.size(); ++t) {
-      if (kMarked[t].find(c) != std::u16string_view::npos) {
-        return static_cast<int>(t) + 1;
-      }
-    }
-  }
-  return 5;
 }
 
 bool In(std::u16string_view set, char32_t cp) {
   return cp <= 0xFFFF && cp != 0 &&
          set.find(static_cast<char16_t>(cp)) != std::u16string_view::npos;
-}
-
-// A reading without its tone: "hǎo" -> "hao".
-std::u16string Letters(std::u16string_view reading) {
-  static constexpr std::u16string_view kMarked = u"āáǎàēéěèīíǐìōóǒòūúǔùǖǘǚǜńňǹḿ";
-  static constexpr std::u16string_view kBase = u"aaaaeeeeiiiioooouuuuüüüünnnm";
-  std::u16string out;
-  for (char16_t c : reading) {
-    const std::size_t at = kMarked.find(c);
-    if (at != std::u16string_view::npos) {
-      out.push_back(kBase[at]);
-    } else if (c < 0x0300 || c > 0x036F) {  // combining marks
-      out.push_back(c);
-    }
-  }
-  return out;
 }
 
 constexpr std::u16string_view kDegree = u"很太更最挺真越较好极特蛮";
@@ -169,7 +94,7 @@ bool IsNumeral(char32_t cp) {
 
 // Where grammar decides and the labelled sentences (mostly encyclopaedia
 // text) say little: the reading a rule gives a polyphone that no word
-// covers, or an empty view. gen_choice.py carries the same rules.
+// covers, or an empty view.
 std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
   const char32_t c = cps[p];
   const char32_t prev = p > 0 ? cps[p - 1] : 0;
@@ -246,34 +171,15 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
 }  // namespace
 
 ReadingChooser::ReadingChooser(const DBList& table) : table_(table) {
-  poly_.assign(table_.GroupStart().size() - 1, kNotPoly);
-  for (std::size_t k = 0; k < kPolyCount; ++k) {
-    const std::uint32_t id = table_.GroupIdOf(kPolyChar[k]);
-    if (id != 0) poly_[id] = static_cast<std::uint16_t>(k);
+  // The carried table's come with the program.
+  if (table.Serial() == CarriedTable().Serial()) {
+    readings_ = {kCarriedReadings, kCarriedGroups};
+    poly_ = {kCarriedPoly, kCarriedGroups};
+    return;
   }
-  const std::u16string& text = table_.GroupText();
-  const std::vector<std::uint32_t>& start = table_.GroupStart();
-  readings_.resize(start.size() - 1);
-  for (std::size_t id = 0; id + 1 < start.size(); ++id) {
-    const auto n = std::count(text.begin() + start[id],
-                              text.begin() + start[id + 1], u',');
-    readings_[id] =
-        static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(n, 14) + 1);
-  }
-}
-
-std::u16string_view ReadingChooser::Reading(std::uint32_t id,
-                                            unsigned index) const {
-  const std::vector<std::uint32_t>& start = table_.GroupStart();
-  // The group is "(" + readings + ")".
-  std::u16string_view group(table_.GroupText().data() + start[id] + 1,
-                            start[id + 1] - start[id] - 2);
-  for (; index > 0; --index) {
-    const std::size_t comma = group.find(u',');
-    if (comma == std::u16string_view::npos) return {};
-    group.remove_prefix(comma + 1);
-  }
-  return group.substr(0, group.find(u','));
+  choice::PerGroup(table, {kPolyChar, kPolyCount}, ownReadings_, ownPoly_);
+  readings_ = ownReadings_;
+  poly_ = ownPoly_;
 }
 
 // Cuts a line into words around a position: the Han characters within
@@ -476,6 +382,33 @@ bool LightByRule(Segmenter& words, std::size_t p) {
 
 }  // namespace
 
+
+int ReadingChooser::Ruled(std::span<const char32_t> cps, std::size_t p,
+                          std::uint32_t id, unsigned readings) const {
+  // After 姓, the reading the character takes as a surname.
+  if (p > 0 && cps[p - 1] == U'姓') {
+    const char32_t* const end = kSurnameChar + kSurnameCount;
+    const char32_t* const at = std::lower_bound(kSurnameChar, end, cps[p]);
+    if (at != end && *at == cps[p] &&
+        kSurnameReading[at - kSurnameChar] < readings) {
+      return kSurnameReading[at - kSurnameChar];
+    }
+  }
+  const std::u16string_view ruled = Rule(cps, p);
+  for (unsigned k = 0; !ruled.empty() && k < readings; ++k) {
+    if (table_.Readings(id)[k] == ruled) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+int ReadingChooser::RuleIndex(std::span<const char32_t> cps,
+                              std::size_t p) const {
+  if (p >= cps.size()) return -1;
+  const std::uint32_t id = table_.GroupIdOf(cps[p]);
+  if (id >= readings_.size() || readings_[id] < 2) return -1;
+  return Ruled(cps, p, id, readings_[id]);
+}
+
 ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
                                         std::uint32_t id,
                                         unsigned readings) const {
@@ -508,21 +441,9 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
     }
   }
   if (said == kNoReading) {
-    // After 姓, the reading the character takes as a surname.
-    if (p > 0 && cps[p - 1] == U'姓') {
-      const char32_t* const end = kSurnameChar + kSurnameCount;
-      const char32_t* const at = std::lower_bound(kSurnameChar, end, cps[p]);
-      if (at != end && *at == cps[p] &&
-          kSurnameReading[at - kSurnameChar] < readings) {
-        return {kSurnameReading[at - kSurnameChar], ChoiceSource::kEvidence, 0};
-      }
-    }
-    const std::u16string_view ruled = Rule(cps, p);
-    for (unsigned k = 0; !ruled.empty() && k < readings; ++k) {
-      if (Reading(id, k) == ruled) {
-        return {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
-      }
-    }
+    const int ruled = Ruled(cps, p, id, readings);
+    if (ruled >= 0)
+      return {static_cast<std::uint8_t>(ruled), ChoiceSource::kEvidence, 0};
   }
 
   std::array<std::int32_t, 16> score{};
@@ -608,15 +529,15 @@ void ReadingChooser::Take(std::uint32_t id, std::u16string_view syllable,
                           ReadingChoice& choice, bool lightTone) const {
   const unsigned n = readings_[id];
   for (unsigned k = 0; k < n; ++k) {
-    if (Reading(id, k) == syllable) {
+    if (table_.Readings(id)[k] == syllable) {
       if (n > 1) choice = {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
       return;
     }
   }
   if (!lightTone || ToneOf(syllable) != 5) return;
-  const std::u16string letters = Letters(syllable);
+  const std::u16string letters = StyleReadings(syllable, ToneStyle::kNone);
   for (unsigned k = 0; k < n; ++k) {
-    if (Letters(Reading(id, k)) == letters) {
+    if (StyleReadings(table_.Readings(id)[k], ToneStyle::kNone) == letters) {
       choice = {static_cast<std::uint8_t>(k),
                 n > 1 ? ChoiceSource::kEvidence : choice.source, 5};
       return;
@@ -627,12 +548,12 @@ void ReadingChooser::Take(std::uint32_t id, std::u16string_view syllable,
 // The chosen reading, spoken light: the character's own light reading with
 // the same letters where it has one (卜 bo), else the chosen one unmarked.
 void ReadingChooser::MakeLight(std::uint32_t id, ReadingChoice& choice) const {
-  const std::u16string_view chosen = Reading(id, choice.index);
+  const std::u16string_view chosen = table_.Readings(id)[choice.index];
   if (ToneOf(chosen) == 5) return;
-  const std::u16string letters = Letters(chosen);
+  const std::u16string letters = StyleReadings(chosen, ToneStyle::kNone);
   for (unsigned k = 0; k < readings_[id]; ++k) {
-    const std::u16string_view r = Reading(id, k);
-    if (ToneOf(r) == 5 && Letters(r) == letters) {
+    const std::u16string_view r = table_.Readings(id)[k];
+    if (ToneOf(r) == 5 && StyleReadings(r, ToneStyle::kNone) == letters) {
       choice.index = static_cast<std::uint8_t>(k);
       choice.tone = 0;
       return;
@@ -763,7 +684,8 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     };
     if (!known(ids[i]) || !known(next) || !IsHan(cps[i + 1])) continue;
     if (out[i].tone == 5) continue;  // a listed word's light 不 (差不多)
-    if (ToneOf(Reading(ids[i], out[i].index)) != (c == U'一' ? 1 : 4)) continue;
+    if (ToneOf(table_.Readings(ids[i])[out[i].index]) != (c == U'一' ? 1 : 4))
+      continue;
     const char32_t prev = i > 0 ? cps[i - 1] : 0;
     const char32_t prev2 = i > 1 ? cps[i - 2] : 0;
     const char32_t after1 = cps[i + 1];
@@ -773,7 +695,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
       out[i].tone = 5;
       continue;
     }
-    const int after = ToneOf(Reading(next, out[i + 1].index));
+    const int after = ToneOf(table_.Readings(next)[out[i + 1].index]);
     if (c == U'不') {
       // 看不见, 听不懂, 买不起: between a verb and its complement, light.
       if (lightTone &&

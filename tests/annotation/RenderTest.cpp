@@ -13,54 +13,13 @@
 #include "annotation/Annotate.h"
 #include "annotation/Render.h"
 #include "annotation/Utf8Annotator.h"
-#include "dictionary/Utf.h"
+#include "tests/text/RubyTextCases.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {
 
 using testing::FixtureTable;
-
-TEST(StyleReadings, NumbersAndNone) {
-  const struct {
-    std::u16string in, numbers, none;
-  } cases[] = {
-      {u"zhōng,zhòng", u"zhong1,zhong4", u"zhong,zhong"},
-      {u"lǜ,lǘ,nǚ,nü", u"lv4,lv2,nv3,nv", u"lü,lü,nü,nü"},
-      {u"huo", u"huo", u"huo"},  // neutral tone: no digit
-      {u"Xū", u"Xu1", u"Xu"},
-      {u"shī,,mē", u"shi1,,me1", u"shi,,me"},  // empty readings stay
-      {u"mo,ye,o ne", u"mo,ye,o ne", u"mo,ye,o ne"},
-      {u"hǎo de", u"hao3 de", u"hao de"},  // a digit per syllable
-      {u"ê\u0304,ế,ề", u"ê1,ê2,ê4", u"ê,ê,ê"},
-      {u"ḿ,ń,ňg,ǹ", u"m2,n2,ng3,n4", u"m,n,ng,n"},
-      {u"wɑn", u"wɑn", u"wɑn"},
-      {u"ĭ", u"i3", u"i"},  // a breve for the third tone
-      {u"", u"", u""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(StyleReadings(c.in, ToneStyle::kNumbers), c.numbers);
-    EXPECT_EQ(StyleReadings(c.in, ToneStyle::kNone), c.none);
-    EXPECT_EQ(StyleReadings(c.in, ToneStyle::kMarks), c.in);
-  }
-}
-
-TEST(RetoneReading, MarkOnTheRightVowel) {
-  EXPECT_EQ(RetoneReading(u"yī", 2, ToneStyle::kMarks), u"yí");
-  EXPECT_EQ(RetoneReading(u"yī", 4, ToneStyle::kMarks), u"yì");
-  EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kMarks), u"bú");
-  EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kNumbers), u"bu2");
-  EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kNone), u"bu");
-  EXPECT_EQ(RetoneReading(u"guō", 3, ToneStyle::kMarks), u"guǒ");
-  EXPECT_EQ(RetoneReading(u"lüe", 4, ToneStyle::kMarks), u"lüè");
-  EXPECT_EQ(RetoneReading(u"lǚ", 4, ToneStyle::kNumbers), u"lv4");
-  EXPECT_EQ(RetoneReading(u"tōu", 2, ToneStyle::kMarks), u"tóu");
-  // Light: no mark, no digit; ü as v only in the numbers style.
-  EXPECT_EQ(RetoneReading(u"zǐ", 5, ToneStyle::kMarks), u"zi");
-  EXPECT_EQ(RetoneReading(u"zǐ", 5, ToneStyle::kNumbers), u"zi");
-  EXPECT_EQ(RetoneReading(u"lǜ", 5, ToneStyle::kMarks), u"lü");
-  EXPECT_EQ(RetoneReading(u"lǜ", 5, ToneStyle::kNumbers), u"lv");
-  EXPECT_EQ(RetoneReading(u"lǜ", 5, ToneStyle::kNone), u"lü");
-}
 
 // A chooser with fixed answers per character, to pin the renderer's side.
 struct FixedChoices {
@@ -134,7 +93,7 @@ TEST(Render, ModesAndToneStylesInBothAnnotators) {
       {With(ReadingMode::kBest, ToneStyle::kNumbers),
        u"(zhong1)(huo)()(guo2)()"},
       {With(ReadingMode::kRanked, ToneStyle::kNone),
-       u"(zhong,zhong)(huo,he,he,hu,huo,huo)(,hui)(guo)()"},
+       u"(zhong)(huo,he,hu)(,hui)(guo)()"},
       {With(ReadingMode::kAll, ToneStyle::kNumbers),
        u"(zhong4,zhong1)(he2,he4,hu2,huo,huo2,huo4)(hui4,)(guo2)()"},
   };
@@ -143,6 +102,74 @@ TEST(Render, ModesAndToneStylesInBothAnnotators) {
     EXPECT_EQ(AnnotateText(FixtureTable(), in, c.options), expected);
     for (std::size_t chunk : {1, 2, 64})
       EXPECT_EQ(Utf8Run(in, c.options, chunk), Utf16ToUtf8(expected));
+  }
+}
+
+// Without tones, readings that differed only in tone would repeat: 中 gave
+// (zhong,zhong) and 和 (he,he,hu,huo,huo,huo). Each is written once, in
+// the order of first appearance after the chosen one, whichever reading
+// was chosen and whichever writer writes the group.
+TEST(Render, NoneStyleWritesEachToneLessReadingOnce) {
+  const struct {
+    ReadingMode mode;
+    OutputFormat format;
+    ToneStyle tone;
+    std::uint8_t index;  // chosen for 和 (hé,hè,hú,huo,huó,huò)
+    std::u16string readings;
+  } cases[] = {
+      {ReadingMode::kAll, OutputFormat::kGroups, ToneStyle::kNone, 0,
+       u"(zhong)(he,hu,huo)(zhen)"},
+      {ReadingMode::kRanked, OutputFormat::kGroups, ToneStyle::kNone, 0,
+       u"(zhong)(he,hu,huo)(zhen)"},
+      {ReadingMode::kRanked, OutputFormat::kGroups, ToneStyle::kNone, 1,
+       u"(zhong)(he,hu,huo)(zhen)"},
+      {ReadingMode::kRanked, OutputFormat::kGroups, ToneStyle::kNone, 2,
+       u"(zhong)(hu,he,huo)(zhen)"},
+      {ReadingMode::kRanked, OutputFormat::kGroups, ToneStyle::kNone, 5,
+       u"(zhong)(huo,he,hu)(zhen)"},
+      {ReadingMode::kRanked, OutputFormat::kGroups, ToneStyle::kNone, 9,
+       u"(zhong)(he,hu,huo)(zhen)"},  // past the readings: the first
+      {ReadingMode::kBest, OutputFormat::kGroups, ToneStyle::kNone, 4,
+       u"(zhong)(huo)(zhen)"},
+      {ReadingMode::kRanked, OutputFormat::kRubyHtml, ToneStyle::kNone, 4,
+       u"<p><ruby>中<rt>zhong</rt></ruby><ruby>和<rt>huo,he,hu</rt></ruby>"
+       u"<ruby>振<rt>zhen</rt></ruby></p>"},
+      // Readings that keep their tones stay as the table lists them.
+      {ReadingMode::kRanked, OutputFormat::kGroups, ToneStyle::kNumbers, 4,
+       u"(zhong1,zhong4)(huo2,he2,he4,hu2,huo,huo4)(zhen4,zhen4)"},
+  };
+  for (const auto& c : cases) {
+    RenderOptions options;
+    options.mode = c.mode;
+    options.tone = c.tone;
+    options.format = c.format;
+    options.choose = [&c](std::span<const char32_t> cps,
+                          std::span<const std::uint32_t>,
+                          std::span<ReadingChoice> out) {
+      for (std::size_t i = 0; i < cps.size(); ++i)
+        out[i] = {cps[i] == U'和'   ? c.index
+                  : cps[i] == U'中' ? std::uint8_t{1}
+                                    : std::uint8_t{0},
+                  ChoiceSource::kFallback};
+    };
+    const std::u16string in = u"中和振";
+    const std::u16string out = AnnotateText(FixtureTable(), in, options);
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.mode) << " "
+                                      << static_cast<int>(c.index));
+    if (c.format == OutputFormat::kGroups) {
+      EXPECT_EQ(out, c.readings + u"\n" + in + u"\n");
+    } else {
+      EXPECT_NE(out.find(c.readings), std::u16string::npos);
+    }
+    EXPECT_EQ(Utf8Run(in, options, 3), Utf16ToUtf8(out));
+    // The general writer, which reporting the groups takes.
+    AnnotateOptions reporting;
+    static_cast<RenderOptions&>(reporting) = options;
+    std::vector<GroupSpan> spans;
+    reporting.fallbackGroups = &spans;
+    std::u16string general;
+    AnnotateText(FixtureTable(), in, general, reporting);
+    EXPECT_EQ(general, out);
   }
 }
 
@@ -262,6 +289,39 @@ TEST(Render, RubyHtmlIsOnePageWithEscapedText) {
                            OutputFormat::kRubyHtml),
                       chunk),
               Utf16ToUtf8(page));
+}
+
+// The command line's page writes text as the window's ruby copy does.
+TEST(RubyPages, TextAsTheWindowsCopyWritesIt) {
+  const RenderOptions page =
+      With(ReadingMode::kBest, ToneStyle::kMarks, OutputFormat::kRubyHtml);
+  for (const auto& c : testing::kRubyTextCases) {
+    const std::u16string line(c.line);
+    // The readings the copy's cases start from are this table's.
+    EXPECT_EQ(AnnotateText(FixtureTable(), line, With(ReadingMode::kBest)),
+              std::u16string(c.readings) + u"\n" + line + u"\n")
+        << Utf16ToUtf8(line);
+    const std::u16string p = u"<p>" + std::u16string(c.html) + u"</p>\n";
+    const std::u16string cli = AnnotateText(FixtureTable(), line, page);
+    EXPECT_NE(cli.find(p), cli.npos) << Utf16ToUtf8(cli);
+    EXPECT_NE(Utf8Run(line, page, 1).find(Utf16ToUtf8(p)), std::string::npos)
+        << Utf16ToUtf8(line);
+  }
+}
+
+// A long line is written a window at a time; a character's marks stay with
+// it where a window ends between them.
+TEST(RubyPages, MarksStayWithTheirCharacterAcrossWindows) {
+  for (ReadingMode mode : {ReadingMode::kAll, ReadingMode::kBest}) {
+    for (std::size_t before = 4000; before < 4200; ++before) {
+      std::u16string line(before, u'a');
+      line += u"中\u0301\uFE01国";
+      const std::u16string cli =
+          AnnotateText(FixtureTable(), line,
+                       With(mode, ToneStyle::kMarks, OutputFormat::kRubyHtml));
+      ASSERT_NE(cli.find(u"<ruby>中\u0301\uFE01<rt>zh"), cli.npos) << before;
+    }
+  }
 }
 
 // All readings in the all mode, so the page shows what the groups would.
