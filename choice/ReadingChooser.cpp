@@ -110,7 +110,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 你得好好学习, 你得多喝水: "must", although 好 and 多 follow as in
       // 做得好, 好得多.
       if (In(kSubject, prev) && ((next == U'好' && next2 == U'好') ||
-                                 (next == U'多' && In(kVerb, next2)))) {
+                                 (next == U'多' && In(kVerb, next2)) ||
+                                 (next == U'早' && next2 == U'点'))) {
         return u"děi";
       }
       if (In(u"很更太非十挺真越好多不满够快慢早晚清高低大小远近少乱直飞",
@@ -162,6 +163,56 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
         return u"shǔ";
       }
       break;
+    default:
+      break;
+  }
+  return {};
+}
+
+// Where the context settles a reading whatever the word data says (一切都会
+// is not 都会 dūhuì, a city): the reading, or an empty view.
+std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
+  const char32_t c = cps[p];
+  const char32_t prev = p > 0 ? cps[p - 1] : 0;
+  const char32_t prev2 = p > 1 ? cps[p - 2] : 0;
+  const char32_t next = p + 1 < cps.size() ? cps[p + 1] : 0;
+  const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
+  switch (c) {
+    case U'都':
+      // 一切都会好的, 我们都是: "all", not the capital (首都, 成都).
+      if (In(u"会是要有在能很不没可也还已就得", next) &&
+          !In(u"首成国古京故建定迁大帝陪", prev))
+        return u"dōu";
+      break;
+    case U'只':
+      // 两只狗, 那只猴子: a measure word; not 这只是, 那只有.
+      if ((IsNumeral(prev) || In(u"这那哪几每半", prev)) && IsHan(next) &&
+          !In(u"是有要能好会不需管得", next))
+        return u"zhī";
+      break;
+    case U'倒':
+      if (In(u"摔跌打推绊晕病累压扳击", prev)) return u"dǎo";  // 摔倒
+      if (In(u"水茶酒是", next) || (next == U'进' && prev == U'车'))
+        return u"dào";  // 倒水, 倒是
+      break;
+    case U'干':
+      // 干什么, 干活, 干哪一行, 是他干的: to do.
+      if (In(u"活什嘛吗啥哪", next) ||
+          (In(u"他她我你谁", prev) && next == U'的'))
+        return u"gàn";
+      break;
+    case U'为':
+      if (next == U'人' && next2 == U'民') return u"wèi";  // 为人民服务
+      break;
+    case U'地': {
+      // 开心地笑, 着急地问: after a two-character adverb.
+      constexpr std::u16string_view kAdverbs =
+          u"开心快乐着急耐心小心愉快轻松仔细安静激动紧张热情幸福顺利积极"
+          u"主动认真努力大声高兴";
+      for (std::size_t k = 0; k + 1 < kAdverbs.size(); k += 2)
+        if (prev2 == kAdverbs[k] && prev == kAdverbs[k + 1]) return u"de";
+      break;
+    }
     default:
       break;
   }
@@ -420,6 +471,12 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   const unsigned fallback = kPolyDefault[poly] & 0xF;
   const unsigned inWord = kPolyDefault[poly] >> 4;
 
+  if (const std::u16string_view set = Override(cps, p); !set.empty()) {
+    const ReadingList own = table_.Readings(id);
+    for (unsigned k = 0; k < readings; ++k)
+      if (own[k] == set)
+        return {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
+  }
   const Segmenter::Word word = words.At(p);
   unsigned said = kNoReading;
   if (word.entry != 0)

@@ -134,6 +134,15 @@ TEST(ChooserTest, EverydayPhrases) {
       {U"他发现了头发。", "tā fā xiàn le tóu fà"},
       {U"着急也没用。", "zháo jí yě méi yòng"},
       {U"我们要重视这个问题。", "wǒ men yào zhòng shì zhè gè wèn tí"},
+      // Where the context outweighs the word data.
+      {U"两只狗，那只猴子；这只是开始。",
+       "liǎng zhī gǒu nà zhī hóu zǐ zhè zhǐ shì kāi shǐ"},
+      {U"一切都会好的，成都很美。", "yī qiè dōu huì hǎo de chéng dū hěn měi"},
+      {U"他摔倒了，请倒水。", "tā shuāi dǎo le qǐng dào shuǐ"},
+      {U"你在干什么？衣服干了。", "nǐ zài gàn shén me yī fú gān le"},
+      {U"为人民服务。", "wèi rén mín fú wù"},
+      {U"他开心地笑，着急地问。", "tā kāi xīn de xiào zháo jí de wèn"},
+      {U"你得早点睡，他起得早。", "nǐ děi zǎo diǎn shuì tā qǐ de zǎo"},
   };
   for (const PhraseCase& c : cases) {
     EXPECT_EQ(Best(c.line), c.best)
