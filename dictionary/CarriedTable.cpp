@@ -3,13 +3,9 @@
 
 namespace lanterwick {
 namespace {
-// From chartable.txt, laid out by tools/CharTables.cpp. Its texts are
-// literals longer than the standard asks compilers to take; GCC and clang
-// take them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Woverlength-strings"
+// From chartable.txt, laid out by tools/CharTables.cpp (its long literals:
+// see CMakeLists.txt).
 #include "CarriedTable.inc"
-#pragma GCC diagnostic pop
 
 template <typename T>
 std::span<const T> Span(const T* data, std::size_t size) {
