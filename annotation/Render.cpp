@@ -23,53 +23,6 @@ std::basic_string<Char> Ascii(std::string_view s) {
   return std::basic_string<Char>(s.begin(), s.end());
 }
 
-// Appends UTF-16 text in the set's encoding (a lone surrogate, which
-// readings do not hold, as U+FFFD).
-void AppendEncoded(std::u16string& out, std::u16string_view s) { out += s; }
-void AppendEncoded(std::string& out, std::u16string_view s) {
-  AppendUtf8(s, out);
-}
-
-template <typename Char>
-GroupSet<Char> BuildGroups(const DBList& table, ToneStyle tone) {
-  GroupSet<Char> set;
-  const std::size_t groups = table.GroupCount();
-  set.start.reserve(groups + 1);
-  set.firstPiece.reserve(groups + 1);
-  set.pieceBegin.reserve(groups * 2);
-  set.pieceEnd.reserve(groups * 2);
-  std::vector<std::uint32_t> slotBegin, slotEnd;
-  for (std::uint32_t id = 0; id < groups; ++id) {
-    const StyledGroup styled = StyleGroup(table.Readings(id), tone);
-    set.start.push_back(static_cast<std::uint32_t>(set.text.size()));
-    set.firstPiece.push_back(static_cast<std::uint32_t>(set.pieceBegin.size()));
-    set.text.push_back(Char('('));
-    const std::size_t from = set.text.size();
-    slotBegin.clear();
-    slotEnd.clear();
-    for (const std::u16string& r : styled.written) {
-      if (!slotBegin.empty()) set.text.push_back(Char(','));
-      slotBegin.push_back(static_cast<std::uint32_t>(set.text.size()));
-      AppendEncoded(set.text, r);
-      slotEnd.push_back(static_cast<std::uint32_t>(set.text.size()));
-    }
-    for (const std::size_t slot : styled.slot) {
-      set.pieceBegin.push_back(slotBegin[slot]);
-      set.pieceEnd.push_back(slotEnd[slot]);
-    }
-    if (styled.slot.empty()) {  // "()": one empty reading
-      set.pieceBegin.push_back(static_cast<std::uint32_t>(from));
-      set.pieceEnd.push_back(static_cast<std::uint32_t>(from));
-    }
-    set.longest = std::max(set.longest, set.text.size() - from + 2);
-    set.text.push_back(Char(')'));
-  }
-  set.start.push_back(static_cast<std::uint32_t>(set.text.size()));
-  set.firstPiece.push_back(static_cast<std::uint32_t>(set.pieceBegin.size()));
-  set.text.append(kCopySlack, Char(0));
-  return set;
-}
-
 template <typename Char>
 void PutAscii(RenderOut<Char>& out, std::string_view s) {
   for (char c : s) *out.dst++ = static_cast<Char>(c);
@@ -117,7 +70,13 @@ constexpr std::string_view kPageStart =
     "<meta charset=\"utf-8\">\n"
     "<title>Lanterwick</title>\n"
     "<style>p{margin:0 0 .3em;min-height:1em;line-height:2.2}"
-    "rt{font-size:.6em}</style>\n"
+    "rt{font-size:.6em}"
+    // On paper: a page with margins, type in points, and a character never
+    // parted from its reading at a line or page break.
+    "ruby{break-inside:avoid;white-space:nowrap}"
+    "@page{size:A4;margin:15mm}"
+    "@media print{body{font-size:16pt}p{orphans:2;widows:2}"
+    "rt{font-size:9pt}}</style>\n"
     "</head>\n"
     "<body>\n";
 constexpr std::string_view kPageEnd = "</body>\n</html>\n";
@@ -145,14 +104,16 @@ std::shared_ptr<const GroupSet<Char>> SharedGroups(const DBList& table,
     ToneStyle tone;
     std::shared_ptr<const GroupSet<Char>> groups;
   };
+  // The carried table's come with the program.
+  if (table.Serial() == CarriedTable().Serial())
+    return {std::shared_ptr<const void>(), &CarriedGroups<Char>(tone)};
   // A few loaded tables at a time; a run holds on to its own set.
   static std::mutex mutex;
   static std::vector<Entry> cache;
   std::lock_guard lock(mutex);
   for (const Entry& e : cache)
     if (e.serial == table.Serial() && e.tone == tone) return e.groups;
-  auto groups =
-      std::make_shared<const GroupSet<Char>>(BuildGroups<Char>(table, tone));
+  auto groups = BuildGroupSet<Char>(table, tone);
   if (cache.size() >= 8) cache.erase(cache.begin());
   cache.push_back({table.Serial(), tone, groups});
   return groups;

@@ -39,6 +39,7 @@
 #include "TextBridge.h"
 #include "UnsettledHighlighter.h"
 #include "WindowFeatures.h"
+#include "WindowFont.h"
 #include "dictionary/CharTable.h"
 #include "results/TouchUp.h"
 #include "version/Version.h"
@@ -60,22 +61,6 @@ const QString kToneChangeKey = QStringLiteral("reading/toneChange");
 
 // A run shorter than this shows no progress bar.
 constexpr int kProgressDelayMs = 500;
-
-QFont WindowFont(int pixels) {
-  QFont font;
-  // The first family is the one the layout was made for; then CJK fonts
-  // commonly installed on Linux; last those that cover the extensions
-  // beyond the BMP (𠀀 U+20000 and on).
-  font.setFamilies(
-      {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
-       QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
-       QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans SC"),
-       QStringLiteral("Droid Sans Fallback"), QStringLiteral("SimSun-ExtB"),
-       QStringLiteral("HanaMinA"), QStringLiteral("HanaMinB"),
-       QStringLiteral("BabelStone Han")});
-  font.setPixelSize(pixels);
-  return font;
-}
 
 class RowHeightDelegate : public QStyledItemDelegate {
  public:
@@ -464,9 +449,7 @@ void TForm1::ApplyWindowFont() {
   PageControl1->tabBar()->setFont(font());
   // Tone marks at the window's size are two or three pixels tall.
   QFont vowels = WindowFont(18);
-  vowels.setFamilies(
-      QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Segoe UI")} +
-      vowels.families());
+  vowels.setFamilies(ToneMarkFontFamilies());
   ListBox1->setFont(vowels);
 }
 

@@ -17,6 +17,7 @@
 #include "Background.h"
 #include "DocumentReader.h"
 #include "FileCommands.h"
+#include "PrintPages.h"
 #include "ReadingPicker.h"
 #include "TextBridge.h"
 #include "UnsettledHighlighter.h"
@@ -31,7 +32,8 @@ WindowFeatures::WindowFeatures(
       result_(result),
       status_(status),
       highlighter_(new UnsettledHighlighter(result)),
-      files_(new FileCommands(window, input, result, status)) {
+      files_(new FileCommands(window, input, result, status)),
+      printing_(new PrintPages(window, result, status)) {
   setObjectName(QStringLiteral("WindowFeatures"));
 
   QAction* open = AddAction("OpenFile", QStringLiteral("打开文本文件…"),
@@ -55,7 +57,11 @@ WindowFeatures::WindowFeatures(
   connect(rubyReader_, &DocumentReader::Read, this,
           &WindowFeatures::BuildRubyHtml);
 
-  picker_ = new ReadingPicker(result, {ruby, next}, std::move(tableReadings));
+  picker_ =
+      new ReadingPicker(result,
+                        {ruby, next, printing_->PreviewAction(),
+                         printing_->ExportAction(), printing_->OptionsAction()},
+                        std::move(tableReadings));
   connect(picker_, &ReadingPicker::ReadingChosen, highlighter_,
           &UnsettledHighlighter::UnmarkGroup);
 }

@@ -21,42 +21,6 @@ namespace {
 
 using testing::FixtureTable;
 
-TEST(StyleReadings, NumbersAndNone) {
-  const struct {
-    std::u16string in, numbers, none;
-  } cases[] = {
-      {u"zhōng,zhòng", u"zhong1,zhong4", u"zhong,zhong"},
-      {u"lǜ,lǘ,nǚ,nü", u"lv4,lv2,nv3,nv", u"lü,lü,nü,nü"},
-      {u"huo", u"huo", u"huo"},  // neutral tone: no digit
-      {u"Xū", u"Xu1", u"Xu"},
-      {u"shī,,mē", u"shi1,,me1", u"shi,,me"},  // empty readings stay
-      {u"mo,ye,o ne", u"mo,ye,o ne", u"mo,ye,o ne"},
-      {u"hǎo de", u"hao3 de", u"hao de"},  // a digit per syllable
-      {u"ê\u0304,ế,ề", u"ê1,ê2,ê4", u"ê,ê,ê"},
-      {u"ḿ,ń,ňg,ǹ", u"m2,n2,ng3,n4", u"m,n,ng,n"},
-      {u"wɑn", u"wɑn", u"wɑn"},
-      {u"ĭ", u"i3", u"i"},  // a breve for the third tone
-      {u"", u"", u""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(StyleReadings(c.in, ToneStyle::kNumbers), c.numbers);
-    EXPECT_EQ(StyleReadings(c.in, ToneStyle::kNone), c.none);
-    EXPECT_EQ(StyleReadings(c.in, ToneStyle::kMarks), c.in);
-  }
-}
-
-TEST(RetoneReading, MarkOnTheRightVowel) {
-  EXPECT_EQ(RetoneReading(u"yī", 2, ToneStyle::kMarks), u"yí");
-  EXPECT_EQ(RetoneReading(u"yī", 4, ToneStyle::kMarks), u"yì");
-  EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kMarks), u"bú");
-  EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kNumbers), u"bu2");
-  EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kNone), u"bu");
-  EXPECT_EQ(RetoneReading(u"guō", 3, ToneStyle::kMarks), u"guǒ");
-  EXPECT_EQ(RetoneReading(u"lüe", 4, ToneStyle::kMarks), u"lüè");
-  EXPECT_EQ(RetoneReading(u"lǚ", 4, ToneStyle::kNumbers), u"lv4");
-  EXPECT_EQ(RetoneReading(u"tōu", 2, ToneStyle::kMarks), u"tóu");
-}
-
 // A chooser with fixed answers per character, to pin the renderer's side.
 struct FixedChoices {
   std::map<char32_t, ReadingChoice> byChar;
