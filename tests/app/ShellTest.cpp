@@ -67,22 +67,31 @@ void ShellTest::initTestCase() {
 }
 
 void ShellTest::readingModeIsChosenAndRemembered() {
-  const QString input = QStringLiteral("一个银行\n不是长大");
+  const QString input = QStringLiteral("一个银行\n不是长大的孩子");
   lanterwick::RenderOptions best;
   best.mode = lanterwick::ReadingMode::kBest;
   lanterwick::RenderOptions bestChanged = best;
   bestChanged.toneChange = true;
+  lanterwick::RenderOptions bestFull = bestChanged;
+  bestFull.lightTone = false;
   {
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
     auto* tone = Control<QCheckBox>(form, "CheckBox_ToneChange");
+    auto* full = Control<QCheckBox>(form, "CheckBox_NoLightTone");
     // All readings by default, as laid out; the control sits right of the
     // input box, under "查询".
     QCOMPARE(mode->currentText(), QStringLiteral("全部读音"));
     QVERIFY(!tone->isChecked());
     QVERIFY(!tone->isEnabled());
+    QVERIFY(!full->isChecked());
+    QVERIFY(!full->isEnabled());
+    QCOMPARE(full->x(), tone->x());
+    QVERIFY(full->y() >= tone->geometry().bottom());
+    QVERIFY(full->geometry().bottom() <
+            Control<QWidget>(form, "GroupBox2")->height());
     QVERIFY(mode->x() >= Input(form)->geometry().right());
     QVERIFY(mode->y() >=
             Control<QWidget>(form, "Button_Search")->geometry().bottom());
@@ -105,11 +114,24 @@ void ShellTest::readingModeIsChosenAndRemembered() {
              AnnotateWhole(lanterwick::CarriedTable(), input, bestChanged));
     QVERIFY(MemoText(Result(form)) !=
             AnnotateWhole(lanterwick::CarriedTable(), input, best));
+    QVERIFY(MemoText(Result(form)).contains(QStringLiteral("(hái)(zi)")));
+    // Full tones for drills: 孩子 hái zǐ.
+    QVERIFY(full->isEnabled());
+    full->setChecked(true);
+    form.Button_SearchClick();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(MemoText(Result(form)),
+             AnnotateWhole(lanterwick::CarriedTable(), input, bestFull));
+    QVERIFY(MemoText(Result(form)).contains(QStringLiteral("(hái)(zǐ)")));
+    if (const QString dir = qEnvironmentVariable("LANTERWICK_SCREENS");
+        !dir.isEmpty())
+      QVERIFY(form.grab().save(dir + QStringLiteral("/reading-options.png")));
   }
   // The next window starts where this one left off.
   TForm1 again;
   QCOMPARE(Control<QComboBox>(again, "ComboBox_Mode")->currentIndex(), 2);
   QVERIFY(Control<QCheckBox>(again, "CheckBox_ToneChange")->isChecked());
+  QVERIFY(Control<QCheckBox>(again, "CheckBox_NoLightTone")->isChecked());
   QSettings().clear();
 }
 
