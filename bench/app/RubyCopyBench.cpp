@@ -101,6 +101,18 @@ int main(int argc, char** argv) {
     longestCpu = std::max(longestCpu, cpu - lastCpu);
     lastCpu = cpu;
   });
+  // The idle window first, for comparison: a large document still lays
+  // itself out in the background.
+  clock.start();
+  lastCpu = ThreadCpuNs();
+  tick.start();
+  while (clock.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  tick.stop();
+  std::printf("idle window, 2 s: longest stall %lld ms (%lld ms CPU)\n",
+              static_cast<long long>(longest / 1000000),
+              static_cast<long long>(longestCpu / 1000000));
+  longest = last = longestCpu = 0;
   const double before = StatusMb("VmRSS:");
   ResetPeak();
   QSignalSpy copied(features, &WindowFeatures::RubyCopied);

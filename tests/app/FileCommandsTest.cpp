@@ -260,6 +260,10 @@ void FileCommandsTest::cancelLeavesTheInputAsItWas() {
   QTRY_VERIFY((progress = form.findChild<QProgressDialog*>(
                    QStringLiteral("OpenProgress"))) &&
               progress->isVisible());
+  if (const QString shots = qEnvironmentVariable("LANTERWICK_SCREENS");
+      !shots.isEmpty())
+    QVERIFY(
+        progress->grab().save(shots + QStringLiteral("/open-progress.png")));
   auto* cancel = progress->findChild<QPushButton*>();
   QVERIFY(cancel);
   QCOMPARE(cancel->text(), QStringLiteral("取消"));
