@@ -1,6 +1,7 @@
 // Printing the result: the page layout on its own, the PDF as poppler reads
 // it back, and the commands on the real window.
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -309,6 +310,23 @@ class PrintTest : public QObject {
     if (qEnvironmentVariableIsSet("LANTERWICK_SCREENSHOT_DIR"))
       preview->grab().save(qEnvironmentVariable("LANTERWICK_SCREENSHOT_DIR") +
                            QStringLiteral("/print-preview-dialog.png"));
+    // Its "选项…" button changes the options and lays the pages out again.
+    auto* edit = preview->findChild<QAction*>(QStringLiteral("PreviewOptions"));
+    QVERIFY(edit);
+    QTimer::singleShot(0, [] {
+      auto* dialog =
+          qobject_cast<PrintOptionsDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      dialog->findChild<QComboBox*>(QStringLiteral("Grid"))->setCurrentIndex(1);
+      dialog->findChild<QComboBox*>(QStringLiteral("Orientation"))
+          ->setCurrentIndex(1);
+      dialog->accept();
+    });
+    edit->trigger();
+    QCOMPARE(printing->Options().grid, PrintOptions::Grid::kTian);
+    QVERIFY(printing->Options().landscape);
+    QVERIFY(PrintOptions::Load().landscape);
+    printing->SetOptions(PrintOptions{});
     preview->close();
 
     // The result's menu offers all three.
