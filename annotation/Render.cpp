@@ -4,6 +4,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "choice/Syllables.h"
 #include "dictionary/Utf.h"
 
 namespace lanterwick {
@@ -322,12 +323,12 @@ Renderer<Char>::Renderer(const DBList& table, const RenderOptions& options,
       chooser = ownChooser_.get();
     }
     if (!choose_)
-      choose_ = [chooser, how = ChooseOptions{options.toneChange}](
-                    std::span<const char32_t> cps,
-                    std::span<const std::uint32_t> ids,
-                    std::span<ReadingChoice> out) {
-        chooser->Choose(cps, ids, out, how);
-      };
+      choose_ =
+          [chooser, how = ChooseOptions{options.toneChange, options.userWords}](
+              std::span<const char32_t> cps, std::span<const std::uint32_t> ids,
+              std::span<ReadingChoice> out) {
+            chooser->Choose(cps, ids, out, how);
+          };
   }
   if (!direct_) {
     cps_.reset(new char32_t[kWindow]);
@@ -394,7 +395,8 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
   const std::uint32_t pieces = g.firstPiece[id + 1] - first;
   const std::uint32_t k = choice.index < pieces ? choice.index : 0;
   const bool ruby = options_.format == OutputFormat::kRubyHtml;
-  if (!out.Room(e - b + kRubyOverhead + kCopySlack)) return false;
+  // A syllable of the user's takes at most 8 units and a comma.
+  if (!out.Room(e - b + kRubyOverhead + kCopySlack + 16)) return false;
 
   // Pieces copy in fixed strides: the texts are padded and the room above
   // leaves the slack.
@@ -411,16 +413,20 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
          g.pieceEnd[first + j] - g.pieceBegin[first + j]);
   };
   const bool retone = choice.tone != 0 && options_.toneChange;
+  const bool own = choice.own != 0;
   auto chosen = [&] {
-    if (retone)
+    if (own)
+      PutOwn(choice, out);
+    else if (retone)
       PutRetoned(id, k, choice.tone, out);
     else
       piece(k);
   };
   if (ruby) {
-    const bool bare = options_.mode == ReadingMode::kBest
-                          ? g.pieceEnd[first + k] == g.pieceBegin[first + k]
-                          : e - b == 2;
+    const bool bare =
+        !own && (options_.mode == ReadingMode::kBest
+                     ? g.pieceEnd[first + k] == g.pieceBegin[first + k]
+                     : e - b == 2);
     if (bare) {
       PutEscaped(out, cps_[i]);
       return true;
@@ -433,12 +439,14 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
   if (!ruby) *out.dst++ = Char('(');
   if (options_.mode == ReadingMode::kBest) {
     chosen();
-  } else if (k == 0 && !retone) {
+  } else if (k == 0 && !retone && !own) {
     copy(text_ + b + 1, e - b - 2);
   } else {
     chosen();
     for (std::uint32_t j = 0; j < pieces; ++j) {
-      if (j == k) continue;
+      // The user's reading, which the table lacks, comes before them all.
+      if (j == k && !own) continue;
+      if (own && e - b == 2) break;  // no row: nothing but the user's
       *out.dst++ = Char(',');
       piece(j);
     }
@@ -493,8 +501,8 @@ bool Renderer<Char>::WriteGroupsAs(std::size_t from, std::size_t stop,
     }
     const ReadingChoice choice = choices[i];
     const std::uint32_t id = ids[i];
-    if ((choice.tone != 0 && toneChange) || (!best && choice.index != 0))
-        [[unlikely]] {
+    if ((choice.tone != 0 && toneChange) || (!best && choice.index != 0) ||
+        choice.own != 0) [[unlikely]] {
       out.dst = dst;
       if (!WriteChar(i, choice, out)) return false;
       dst = out.dst;
@@ -533,6 +541,23 @@ void Renderer<Char>::PutRetoned(std::uint32_t id, std::uint32_t k, int tone,
       RetoneReading(group.substr(from, to == group.npos ? to : to - from), tone,
                     options_.tone));
   out.Put(r.data(), r.size());
+}
+
+// A reading of the user's that the table lacks, in the tone style (and the
+// changed tone of 一 and 不, should one of them be such a reading).
+template <typename Char>
+void Renderer<Char>::PutOwn(ReadingChoice choice, RenderOut<Char>& out) {
+  const std::u16string_view marked = MarkedSyllable(choice.own);
+  if (choice.tone != 0 && options_.toneChange) {
+    const std::basic_string<Char> r =
+        Encode<Char>(RetoneReading(marked, choice.tone, options_.tone));
+    out.Put(r.data(), r.size());
+    return;
+  }
+  if (ownText_.size() <= choice.own) ownText_.resize(choice.own + 1u);
+  std::basic_string<Char>& text = ownText_[choice.own];
+  if (text.empty()) text = Encode<Char>(StyleReadings(marked, options_.tone));
+  out.Put(text.data(), text.size());
 }
 
 template <typename Char>

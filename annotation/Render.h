@@ -57,6 +57,9 @@ struct RenderOptions {
   const ReadingChooser* chooser = nullptr;
   // Chooses instead of `chooser` when set: a caller's own rule.
   ChooseFunction choose;
+  // Ranked and best modes: the user's words, over the chooser's choices
+  // (ChooseOptions::userWords). Must outlive the renderer.
+  const UserWords* userWords = nullptr;
 };
 
 // Groups are copied in fixed strides of this many units when they fit: the
@@ -203,6 +206,7 @@ class Renderer {
   bool WriteGroupsAs(std::size_t from, std::size_t stop, RenderOut<Char>& out);
   [[gnu::noinline]] void PutRetoned(std::uint32_t id, std::uint32_t k, int tone,
                                     RenderOut<Char>& out) const;
+  [[gnu::noinline]] void PutOwn(ReadingChoice choice, RenderOut<Char>& out);
   bool OpenLine(RenderOut<Char>& out);
 
   const DBList& table_;
@@ -216,6 +220,9 @@ class Renderer {
   ChooseFunction choose_;  // empty in the all mode
   std::unique_ptr<ReadingChooser> ownChooser_;
   std::vector<GroupSpan>* fallbacks_ = nullptr;
+  // The user's readings the table lacks, in the tone style, by syllable id;
+  // made as they first occur.
+  std::vector<std::basic_string<Char>> ownText_;
 
   std::basic_string<Char> lineStart_, midLine_, lineEnd_;
   std::basic_string<Char> docStart_, docEnd_;

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <limits>
 
+#include "choice/Syllables.h"
+#include "choice/UserWords.h"
+
 namespace lanterwick {
 namespace {
 
@@ -226,6 +229,11 @@ std::u16string_view ReadingChooser::Reading(std::uint32_t id,
     group.remove_prefix(comma + 1);
   }
   return group.substr(0, group.find(u','));
+}
+
+int ReadingChooser::ChosenTone(std::uint32_t id, ReadingChoice choice) const {
+  return choice.own != 0 ? SyllableTone(choice.own)
+                         : ToneOf(Reading(id, choice.index));
 }
 
 // Cuts a line into words around a position: the Han characters within
@@ -451,6 +459,7 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
     if (id < known && readings[id] > 1)
       out[i] = ChooseOne(words, i, id, readings[id]);
   }
+  if (options.userWords) options.userWords->Apply(cps.first(n), out.first(n));
   if (options.toneChange) ChangeTones(words, ids.first(n), out.first(n));
 }
 
@@ -469,8 +478,8 @@ void ReadingChooser::ChangeTones(Segmenter& words,
       return id != 0 && id < readings_.size();
     };
     if (!known(ids[i]) || !known(next) || !IsHan(cps[i + 1])) continue;
-    if (ToneOf(Reading(ids[i], out[i].index)) != (c == U'一' ? 1 : 4)) continue;
-    const int after = ToneOf(Reading(next, out[i + 1].index));
+    if (ChosenTone(ids[i], out[i]) != (c == U'一' ? 1 : 4)) continue;
+    const int after = ChosenTone(next, out[i + 1]);
     if (c == U'不') {
       if (after == 4) out[i].tone = 2;
       continue;

@@ -30,6 +30,7 @@
 namespace lanterwick {
 
 class Segmenter;
+class UserWords;
 
 enum class ChoiceSource : std::uint8_t {
   kSingle,    // nothing to choose: no row, or one reading
@@ -45,12 +46,17 @@ struct ReadingChoice {
   // before another syllable applies (only with ChooseOptions::toneChange);
   // write the chosen reading in this tone instead.
   std::uint8_t tone = 0;
+  // Not 0: a reading of the user's own that the table lacks, as a syllable
+  // id (choice/Syllables.h); `index` is then 0 and means nothing.
+  std::uint16_t own = 0;
 };
 
 struct ChooseOptions {
   // 一 and 不 take the tone they are spoken in before another syllable:
   // 一个 yí gè, 一天 yì tiān, 不是 bú shì; 第一, 一月, 十一, 统一 keep yī.
   bool toneChange = false;
+  // The user's words, stronger than any other evidence; may be null.
+  const UserWords* userWords = nullptr;
 };
 
 class ReadingChooser {
@@ -76,6 +82,7 @@ class ReadingChooser {
   void ChangeTones(Segmenter& words, std::span<const std::uint32_t> ids,
                    std::span<ReadingChoice> out) const;
   std::u16string_view Reading(std::uint32_t id, unsigned index) const;
+  int ChosenTone(std::uint32_t id, ReadingChoice choice) const;
 
   const DBList& table_;
   std::vector<std::uint8_t> readings_;  // per group id, at most 15
