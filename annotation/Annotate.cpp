@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dictionary/Lines.h"
+#include "text/Lines.h"
 
 namespace lanterwick {
 namespace {

@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "choice/Syllables.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {

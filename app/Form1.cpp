@@ -38,7 +38,7 @@
 #include "TextBridge.h"
 #include "UnsettledHighlighter.h"
 #include "WindowFeatures.h"
-#include "annotation/TouchUp.h"
+#include "results/TouchUp.h"
 #include "dictionary/CharTable.h"
 #include "version/Version.h"
 

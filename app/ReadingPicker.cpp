@@ -12,7 +12,7 @@
 #include "LineSlice.h"
 #include "PasteEdit.h"
 #include "TextBridge.h"
-#include "annotation/ResultGroups.h"
+#include "results/ResultGroups.h"
 
 ReadingPicker::ReadingPicker(QPlainTextEdit* memo, QList<QAction*> extraActions,
                              GroupOf groupOf)

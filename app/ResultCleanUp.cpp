@@ -6,7 +6,7 @@
 
 #include "PasteEdit.h"
 #include "TextBridge.h"
-#include "annotation/TouchUp.h"
+#include "results/TouchUp.h"
 
 namespace {
 

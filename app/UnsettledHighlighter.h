@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "annotation/Render.h"
-#include "annotation/ResultGroups.h"
+#include "results/ResultGroups.h"
 
 class LineSlice;
 class QPlainTextEdit;

@@ -15,7 +15,7 @@
 #include "ReadingPicker.h"
 #include "TextBridge.h"
 #include "UnsettledHighlighter.h"
-#include "annotation/RubyHtml.h"
+#include "results/RubyHtml.h"
 
 WindowFeatures::WindowFeatures(
     QWidget* window, PasteEdit* input, QPlainTextEdit* result,

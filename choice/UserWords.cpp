@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "choice/Syllables.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {

@@ -13,7 +13,7 @@
 #include "annotation/Annotate.h"
 #include "annotation/Render.h"
 #include "annotation/Utf8Annotator.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {

@@ -8,7 +8,7 @@
 #include "annotation/Annotate.h"
 #include "annotation/Utf8Annotator.h"
 #include "choice/UserWords.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {

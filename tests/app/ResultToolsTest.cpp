@@ -21,7 +21,7 @@
 #include "Style.h"
 #include "UnsettledHighlighter.h"
 #include "WindowFeatures.h"
-#include "annotation/ResultGroups.h"
+#include "results/ResultGroups.h"
 
 namespace {
 

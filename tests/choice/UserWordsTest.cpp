@@ -6,7 +6,7 @@
 
 #include "choice/Syllables.h"
 #include "choice/UserWords.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {

@@ -22,7 +22,7 @@
 #include "FuzzSupport.h"
 #include "annotation/Annotate.h"
 #include "dictionary/CharTable.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 using namespace lanterwick;
 using namespace lanterwick::fuzz;
