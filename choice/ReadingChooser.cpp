@@ -452,14 +452,16 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
   // Most characters have one reading: clear all, then visit the others.
   static_assert(static_cast<int>(ChoiceSource::kSingle) == 0);
   std::memset(static_cast<void*>(out.data()), 0, n * sizeof(ReadingChoice));
+  // The user's words come first, and what they settle is not asked again.
+  if (options.userWords) options.userWords->Apply(cps.first(n), out.first(n));
   const std::uint8_t* const readings = readings_.data();
   const std::size_t known = readings_.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t id = ids[i];
-    if (id < known && readings[id] > 1)
+    if (id < known && readings[id] > 1 &&
+        out[i].source == ChoiceSource::kSingle)
       out[i] = ChooseOne(words, i, id, readings[id]);
   }
-  if (options.userWords) options.userWords->Apply(cps.first(n), out.first(n));
   if (options.toneChange) ChangeTones(words, ids.first(n), out.first(n));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lanterwick {
@@ -66,17 +67,49 @@ std::u16string Mark(std::u16string_view toneless, int tone) {
   return s;
 }
 
+// A toneless syllable as a number, 5 bits a letter, for a lookup without
+// string compares (a list of 10,000 words looks up 30,000 syllables at
+// start); 0 for a text that is no syllable's.
+std::uint64_t KeyOf(std::u16string_view s) {
+  if (s.empty() || s.size() > 8) return 0;
+  std::uint64_t key = 0;
+  for (char16_t c : s) {
+    unsigned v;
+    if (c >= u'a' && c <= u'z')
+      v = static_cast<unsigned>(c - u'a') + 1;
+    else if (c == u'ü')
+      v = 27;
+    else if (c == u'ê')
+      v = 28;
+    else
+      return 0;
+    key = key << 5 | v;
+  }
+  return key;
+}
+
 struct Inventory {
-  std::vector<std::u16string> toneless;  // sorted, for lookup
-  std::vector<std::uint16_t> place;      // sorted index -> place in the file
-  std::vector<std::u16string> marked;    // by id
+  // Open addressing, keys from KeyOf; places + 1, 0 for an empty slot.
+  static constexpr unsigned kBits = 11;
+  std::array<std::uint64_t, 1u << kBits> keys{};
+  std::array<std::uint16_t, 1u << kBits> places{};
+  std::vector<std::u16string> marked;  // by id
+  // Precomposed letters with a tone mark (and the breves), sorted:
+  // letter, base letter, tone.
+  std::vector<std::array<char16_t, 3>> toned;
+
+  static std::size_t Home(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >>
+                                    (64 - kBits));
+  }
 };
 
 const Inventory& Syllables() {
   static const Inventory inventory = [] {
     Inventory inv;
-    std::vector<std::u16string> inFileOrder;
     const std::u16string_view text(kSyllablesUtf16, kSyllablesUtf16Size);
+    inv.marked.emplace_back();  // id 0
+    std::uint16_t place = 0;
     for (std::size_t pos = 0; pos < text.size();) {
       std::size_t end = text.find(u'\n', pos);
       if (end == text.npos) end = text.size();
@@ -87,26 +120,29 @@ const Inventory& Syllables() {
         if (word == line.npos) break;
         const std::size_t after =
             std::min(line.find_first_of(u" \t\r", word), line.size());
-        inFileOrder.emplace_back(line.substr(word, after - word));
+        const std::u16string_view syllable = line.substr(word, after - word);
+        std::size_t j = Inventory::Home(KeyOf(syllable));
+        while (inv.places[j] != 0) j = (j + 1) % inv.keys.size();
+        inv.keys[j] = KeyOf(syllable);
+        inv.places[j] = ++place;
+        for (int tone = 1; tone <= 5; ++tone)
+          inv.marked.push_back(Mark(syllable, tone));
         i = after;
       }
       pos = end + 1;
     }
-    inv.marked.emplace_back();  // id 0
-    std::vector<std::uint16_t> order(inFileOrder.size());
-    for (std::size_t k = 0; k < inFileOrder.size(); ++k) {
-      order[k] = static_cast<std::uint16_t>(k);
-      for (int tone = 1; tone <= 5; ++tone)
-        inv.marked.push_back(Mark(inFileOrder[k], tone));
+    for (const TonedLetters& t : kToned) {
+      for (std::size_t k = 0; k < t.tones.size(); ++k) {
+        if (t.tones[k] != u'\0')
+          inv.toned.push_back(
+              {t.tones[k], t.base, static_cast<char16_t>(k + 1)});
+      }
     }
-    std::sort(order.begin(), order.end(),
-              [&](std::uint16_t a, std::uint16_t b) {
-                return inFileOrder[a] < inFileOrder[b];
-              });
-    for (std::uint16_t k : order) {
-      inv.toneless.push_back(inFileOrder[k]);
-      inv.place.push_back(k);
-    }
+    // A breve for the third tone, as some input methods type it.
+    constexpr std::u16string_view kBreve = u"ăĕĭŏŭĂĔĬŎŬ";
+    for (std::size_t k = 0; k < kBreve.size(); ++k)
+      inv.toned.push_back({kBreve[k], u"aeiouAEIOU"[k], 3});
+    std::sort(inv.toned.begin(), inv.toned.end());
     return inv;
   }();
   return inventory;
@@ -114,12 +150,24 @@ const Inventory& Syllables() {
 
 // Place of a toneless syllable in the list, or -1.
 int Find(std::u16string_view toneless) {
+  const std::uint64_t key = KeyOf(toneless);
+  if (key == 0) return -1;
   const Inventory& inv = Syllables();
+  for (std::size_t j = Inventory::Home(key); inv.places[j] != 0;
+       j = (j + 1) % inv.keys.size()) {
+    if (inv.keys[j] == key) return inv.places[j] - 1;
+  }
+  return -1;
+}
+
+// The base letter and tone of a precomposed letter with a tone mark, or
+// nullptr.
+const std::array<char16_t, 3>* Toned(char16_t c) {
+  const auto& toned = Syllables().toned;
   const auto at = std::lower_bound(
-      inv.toneless.begin(), inv.toneless.end(), toneless,
-      [](const std::u16string& a, std::u16string_view b) { return a < b; });
-  if (at == inv.toneless.end() || *at != toneless) return -1;
-  return inv.place[static_cast<std::size_t>(at - inv.toneless.begin())];
+      toned.begin(), toned.end(), c,
+      [](const std::array<char16_t, 3>& a, char16_t k) { return a[0] < k; });
+  return at != toned.end() && (*at)[0] == c ? &*at : nullptr;
 }
 
 }  // namespace
@@ -151,7 +199,7 @@ ParsedSyllable ParseSyllable(std::u16string_view text) {
       ok = push(Lower(c));
     } else if (const std::size_t mark = kMarks.find(c); mark != kMarks.npos) {
       setTone(static_cast<int>(mark) + 1);
-    } else if (c == u'\u0306') {
+    } else if (c == u'\u0306') {  // a breve for the caron
       setTone(3);
     } else if (c == u'\u0308' && n > 0 && base[n - 1] == u'u') {
       base[n - 1] = u'ü';
@@ -159,25 +207,11 @@ ParsedSyllable ParseSyllable(std::u16string_view text) {
       base[n - 1] = u'ê';
     } else if (c >= u'0' && c <= u'5' && i + 1 == text.size() && n > 0) {
       setTone(c == u'0' ? 5 : c - u'0');
+    } else if (const std::array<char16_t, 3>* t = Toned(c)) {
+      ok = push(Lower((*t)[1]));
+      setTone((*t)[2]);
     } else {
-      bool toned = false;
-      for (const TonedLetters& t : kToned) {
-        const std::size_t k = t.tones.find(c);
-        if (c != u'\0' && k != t.tones.npos) {
-          ok = push(Lower(t.base));
-          setTone(static_cast<int>(k) + 1);
-          toned = true;
-          break;
-        }
-      }
-      // A breve for the third tone, as some input methods type it.
-      static constexpr std::u16string_view kBreve = u"ăĕĭŏŭ";
-      if (!toned && kBreve.find(c) != kBreve.npos) {
-        ok = push(u"aeiou"[kBreve.find(c)]);
-        setTone(3);
-        toned = true;
-      }
-      ok = ok && toned;
+      ok = false;
     }
     if (!ok) {
       result.fault = SyllableFault::kNotPinyin;

@@ -16,28 +16,9 @@ bool IsHan(char32_t cp) {
          (cp >= 0x20000 && cp <= 0x323AF);
 }
 
-// Between the word and its readings, and between readings: TAB, space, and
-// the ideographic space a Chinese keyboard types.
-bool IsBlank(char32_t cp) { return cp == U' ' || cp == U'\t' || cp == 0x3000; }
-
 bool IsBadInWord(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xFFFD ||
          cp == 0xFEFF;
-}
-
-std::u32string ToCodePoints(std::u16string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    }
-    out.push_back(c);
-  }
-  return out;
 }
 
 std::string Utf8Of(std::u32string_view cps) {
@@ -81,18 +62,99 @@ int TableIndex(const DBList& table, std::uint32_t id,
   }
 }
 
-// Splits at blanks.
-std::vector<std::u16string_view> Fields(std::u16string_view line) {
-  std::vector<std::u16string_view> fields;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    const std::size_t from = i;
-    while (i < line.size() && !IsBlank(line[i])) ++i;
-    if (i > from) fields.push_back(line.substr(from, i - from));
+bool IsUtf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    const int got = DecodeUtf8(s + i, n - i, cp);
+    if (got <= 0) return false;
+    i += static_cast<std::size_t>(got);
   }
-  return fields;
+  return true;
 }
+
+// Splits a line at blanks (TAB, space, and the ideographic space a Chinese
+// keyboard types), into `fields`; false when it is not UTF-8. A
+// line has no business with more fields than a word has characters.
+constexpr std::size_t kMaxFields = kMaxUserWordLength + 2;
+struct LineFields {
+  std::array<std::string_view, kMaxFields> at;
+  std::size_t count = 0;  // may exceed kMaxFields; those past it are dropped
+};
+bool Fields(std::string_view line, LineFields& fields) {
+  fields.count = 0;
+  if (!IsUtf8(line)) return false;
+  const char* s = line.data();
+  const std::size_t n = line.size();
+  std::size_t i = 0;
+  // A blank: TAB, space or U+3000 (E3 80 80); its length, or 0.
+  const auto blank = [&](std::size_t k) -> std::size_t {
+    if (s[k] == ' ' || s[k] == '\t') return 1;
+    return s[k] == '\xE3' && k + 2 < n && s[k + 1] == '\x80' &&
+                   s[k + 2] == '\x80'
+               ? 3
+               : 0;
+  };
+  while (i < n) {
+    if (const std::size_t b = blank(i)) {
+      i += b;
+      continue;
+    }
+    const std::size_t from = i;
+    while (i < n && blank(i) == 0) ++i;
+    if (fields.count < kMaxFields)
+      fields.at[fields.count] = line.substr(from, i - from);
+    ++fields.count;
+  }
+  return true;
+}
+
+// The code points of valid UTF-8.
+std::u32string CodePoints(std::string_view utf8) {
+  std::u32string out;
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t cp = 0xFFFD;
+    const int got = DecodeUtf8(s + i, utf8.size() - i, cp);
+    i += got > 0 ? static_cast<std::size_t>(got) : 1;
+    out.push_back(cp);
+  }
+  return out;
+}
+
+// Readings as typed, parsed once each: a list of 10,000 words holds some
+// 30,000 readings but only a thousand or two spellings. Spellings of up to
+// 7 bytes are kept, packed into their key with their length.
+class SyllableCache {
+ public:
+  ParsedSyllable Parse(std::string_view text) {
+    if (text.size() > 7) return ParseSlow(text);
+    std::uint64_t key = text.size();
+    for (char c : text) key = key << 8 | static_cast<unsigned char>(c);
+    const std::size_t slot =
+        static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 54);
+    if (keys_[slot] != key) {
+      keys_[slot] = key;
+      values_[slot] = ParseSlow(text);
+    }
+    return values_[slot];
+  }
+
+ private:
+  ParsedSyllable ParseSlow(std::string_view text) {
+    units_.clear();
+    Utf8ToUtf16(text, units_);
+    return ParseSyllable(units_);
+  }
+  std::array<std::uint64_t, 1024> keys_{};  // 0: never a key (length 0)
+  std::array<ParsedSyllable, 1024> values_{};
+  std::u16string units_;
+};
 
 // A line of a list without its break, its comment and its outer blanks.
 std::string_view Content(std::string_view line) {
@@ -125,10 +187,10 @@ void ForEachLine(std::string_view bytes, F&& f) {
 // The word a line gives, for matching edits: its first field, or empty.
 std::u32string WordOfLine(std::string_view line) {
   const std::string_view content = Content(line);
-  std::u16string units;
-  if (content.empty() || !Utf8ToUtf16(content, units)) return {};
-  const std::vector<std::u16string_view> fields = Fields(units);
-  return fields.empty() ? std::u32string() : ToCodePoints(fields[0]);
+  LineFields fields;
+  if (content.empty() || !Fields(content, fields) || fields.count == 0)
+    return {};
+  return CodePoints(fields.at[0]);
 }
 
 }  // namespace
@@ -140,54 +202,55 @@ UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
     return list;
   }
   auto problem = [&](std::size_t line, UserWordFault fault,
-                     std::u16string_view text = {}) -> UserWordProblem* {
+                     std::string_view text = {}) -> UserWordProblem* {
     ++list.skipped;
     if (list.problems.size() >= kMaxProblems) return nullptr;
-    list.problems.push_back({line, fault, Utf16ToUtf8(text), 0, 0, 0});
+    list.problems.push_back({line, fault, std::string(text), 0, 0, 0});
     return &list.problems.back();
   };
-  std::u16string units;
+  list.words.reserve(static_cast<std::size_t>(
+      std::count(bytes.begin(), bytes.end(), '\n') + 1));
+  LineFields fields;
+  SyllableCache syllables;
   ForEachLine(bytes, [&](std::string_view raw, std::size_t number, bool) {
     const std::string_view line = Content(raw);
     if (line.empty()) return;
-    units.clear();
-    if (!Utf8ToUtf16(line, units)) {
+    if (!Fields(line, fields)) {
       problem(number, UserWordFault::kNotUtf8);
       return;
     }
-    const std::vector<std::u16string_view> fields = Fields(units);
-    if (fields.empty()) return;
+    if (fields.count == 0) return;
+    const std::string_view word = fields.at[0];
     UserWord entry;
-    entry.word = ToCodePoints(fields[0]);
-    const std::size_t count = fields.size() - 1;
+    entry.word = CodePoints(word);
+    const std::size_t count = fields.count - 1;
     if (std::any_of(entry.word.begin(), entry.word.end(), IsBadInWord)) {
-      problem(number, UserWordFault::kBadCharacter, fields[0]);
+      problem(number, UserWordFault::kBadCharacter, word);
       return;
     }
     if (entry.word.size() == 1 && !IsHan(entry.word[0])) {
-      problem(number, UserWordFault::kNotHan, fields[0]);
+      problem(number, UserWordFault::kNotHan, word);
       return;
     }
     if (entry.word.size() > UserWords::kMaxLength) {
-      problem(number, UserWordFault::kTooLong, fields[0]);
+      problem(number, UserWordFault::kTooLong, word);
       return;
     }
     if (count == 0) {
-      problem(number, UserWordFault::kNoReadings, fields[0]);
+      problem(number, UserWordFault::kNoReadings, word);
       return;
     }
     if (count != entry.word.size()) {
       if (UserWordProblem* p =
-              problem(number, UserWordFault::kReadingCount, fields[0])) {
+              problem(number, UserWordFault::kReadingCount, word)) {
         p->characters = entry.word.size();
         p->readings = count;
       }
       return;
     }
-    entry.readings.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
-      const std::u16string_view text = fields[k + 1];
-      const ParsedSyllable s = ParseSyllable(text);
+      const std::string_view text = fields.at[k + 1];
+      const ParsedSyllable s = syllables.Parse(text);
       if (s.fault != SyllableFault::kNone) {
         problem(number,
                 s.fault == SyllableFault::kTwoTones ? UserWordFault::kTwoTones
@@ -311,34 +374,46 @@ std::string ApplyUserWordEdits(std::string_view text,
   return out;
 }
 
-// The matcher. Words are found by a 64-bit hash of their characters in an
-// open-addressed table that also holds every prefix of two or more
-// characters, so that a probe along the text stops at the first prefix no
-// word has. Two bit sets answer most positions before any probe: the
-// characters that are words of their own, and (hashed) the pairs that start
-// a longer word.
+// The matcher. Words are found by a hash of their characters (as the
+// carried word data is: a text that shares a word's 39 hash bits is as good
+// as never met) in an open-addressed table that also holds every prefix of
+// two or more characters, so that a probe along the text stops at the first
+// key no longer word goes on from. A slot is one 64-bit value: the hash's
+// high bits, kMore, and where the word's readings start + 1 (0: a prefix
+// only). Bit sets answer most positions before any probe: the characters
+// some word starts with, those that are words of their own, and (hashed)
+// the pairs that start a longer word.
 struct UserWords::Impl {
-  struct Entry {
-    std::uint32_t charsAt;  // into chars and readings
-    std::uint8_t length;
-  };
   struct Reading {
     std::uint8_t index;  // in the table's group
     std::uint16_t own;   // or, when the table lacks it, the syllable
   };
   static constexpr unsigned kPairBits = 18;
-  static constexpr char32_t kSingleLimit = 0x40000;
+  static constexpr char32_t kSetLimit = 0x40000;  // beyond: every start probes
+  static constexpr unsigned kValueBits = 24;
+  static constexpr std::uint64_t kValueMask = (1u << kValueBits) - 1;
+  // Set on a key some longer word goes on from: a probe stops at the first
+  // key without it.
+  static constexpr std::uint64_t kMore = std::uint64_t{1} << kValueBits;
+  static constexpr unsigned kLowBits = kValueBits + 1;
+  static constexpr std::size_t kMaxChars = kValueMask - kMaxLength - 1;
 
   const DBList& table;
-  std::vector<Entry> entries;
+  std::size_t words = 0;
   std::vector<char32_t> chars;
   std::vector<Reading> readings;
-  std::vector<std::uint64_t> keys;    // 0: empty slot
-  std::vector<std::uint32_t> values;  // entry + 1; 0: a prefix only
+  std::vector<std::uint64_t> slots;  // 0: empty
+  unsigned slotBits = 0;
   std::size_t used = 0;
-  std::vector<std::uint64_t> singles;
-  std::vector<std::uint64_t> pairs;
+  std::vector<std::uint64_t> starts =
+      std::vector<std::uint64_t>(kSetLimit / 64);
+  std::vector<std::uint64_t> singles =
+      std::vector<std::uint64_t>(kSetLimit / 64);
+  std::vector<std::uint64_t> pairs =
+      std::vector<std::uint64_t>((std::size_t{1} << kPairBits) / 64);
   std::size_t longest = 0;
+  bool farSingles = false;  // a word of one character beyond kSetLimit
+  bool farStarts = false;   // a longer word starting beyond kSetLimit
 
   explicit Impl(const DBList& t) : table(t) {}
 
@@ -346,52 +421,56 @@ struct UserWords::Impl {
     return (h ^ c) * 0x100000001B3ull;
   }
   static constexpr std::uint64_t kStart = 0xCBF29CE484222325ull;
-  static std::uint64_t Key(std::uint64_t h) { return h == 0 ? 1 : h; }
-  std::size_t Home(std::uint64_t key) const {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) &
-           (keys.size() - 1);
+  // The hash mixed so that its high bits, which pick the slot and are kept,
+  // depend on every character.
+  static std::uint64_t Mix(std::uint64_t h) {
+    h ^= h >> 29;
+    return h * 0x9E3779B97F4A7C15ull;
   }
   static std::uint32_t Pair(char32_t a, char32_t b) {
     return ((a * 0x9E3779B1u) ^ (b * 0x85EBCA77u)) >> (32 - kPairBits);
   }
+  static bool Test(const std::vector<std::uint64_t>& set, std::uint32_t bit) {
+    return set[bit / 64] >> (bit % 64) & 1;
+  }
+  static void Set(std::vector<std::uint64_t>& set, std::uint32_t bit) {
+    set[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
 
-  // The slot of `key`, or the empty slot where it would go.
-  std::size_t Slot(std::uint64_t key) const {
-    const std::size_t mask = keys.size() - 1;
-    std::size_t j = Home(key);
-    while (keys[j] != 0 && keys[j] != key) j = (j + 1) & mask;
+  // The slot of mixed hash `m`, or the empty slot where it would go.
+  std::size_t Slot(std::uint64_t m) const {
+    const std::uint64_t tag = m >> kLowBits << kLowBits;
+    const std::size_t mask = slots.size() - 1;
+    std::size_t j = static_cast<std::size_t>(m >> (64 - slotBits));
+    while (slots[j] != 0 && (slots[j] >> kLowBits << kLowBits) != tag)
+      j = (j + 1) & mask;
     return j;
   }
 
-  void Grow() {
-    std::vector<std::uint64_t> oldKeys(
-        std::max<std::size_t>(64, keys.size() * 2));
-    std::vector<std::uint32_t> oldValues(oldKeys.size());
-    oldKeys.swap(keys);
-    oldValues.swap(values);
-    for (std::size_t j = 0; j < oldKeys.size(); ++j) {
-      if (oldKeys[j] == 0) continue;
-      const std::size_t s = Slot(oldKeys[j]);
-      keys[s] = oldKeys[j];
-      values[s] = oldValues[j];
+  // Room for `more` keys at a load of at most 5/8.
+  void Reserve(std::size_t more) {
+    unsigned bits = std::max(slotBits, 6u);
+    while ((std::size_t{5} << bits) / 8 < used + more) ++bits;
+    if (bits == slotBits) return;
+    std::vector<std::uint64_t> old(std::size_t{1} << bits);
+    old.swap(slots);
+    slotBits = bits;
+    for (const std::uint64_t slot : old) {
+      if (slot == 0) continue;
+      // The slot keeps the hash's top bits only: they give its new home.
+      slots[Slot(slot | kValueMask)] = slot;
     }
   }
 
-  // The slot for `key`, made when missing (as a prefix only).
-  std::size_t Insert(std::uint64_t key) {
-    if (2 * (used + 1) > keys.size()) Grow();
-    const std::size_t s = Slot(key);
-    if (keys[s] == 0) {
-      keys[s] = key;
-      values[s] = 0;
+  // The slot for mixed hash `m`, made when missing (as a prefix only).
+  std::size_t Insert(std::uint64_t m) {
+    if ((std::size_t{5} << slotBits) / 8 < used + 1) Reserve(used + 1);
+    const std::size_t s = Slot(m);
+    if (slots[s] == 0) {
+      slots[s] = m >> kLowBits << kLowBits;
       ++used;
     }
     return s;
-  }
-
-  bool Same(std::uint32_t value, const char32_t* s, std::size_t len) const {
-    const Entry& e = entries[value - 1];
-    return e.length == len && std::equal(s, s + len, chars.begin() + e.charsAt);
   }
 
   void Add(const UserWord& w) {
@@ -400,20 +479,21 @@ struct UserWords::Impl {
     std::uint64_t h = kStart;
     for (std::size_t k = 0; k + 1 < len; ++k) {
       h = Step(h, w.word[k]);
-      if (k >= 1) Insert(Key(h));
+      if (k >= 1) slots[Insert(Mix(h))] |= kMore;
     }
     h = Step(h, w.word[len - 1]);
-    const std::size_t s = Insert(Key(h));
+    const std::size_t s = Insert(Mix(h));
     std::uint32_t at;
-    if (values[s] != 0 && Same(values[s], w.word.data(), len)) {
-      at = entries[values[s] - 1].charsAt;  // a word again: new readings
+    if ((slots[s] & kValueMask) != 0) {
+      // A word again: new readings.
+      at = static_cast<std::uint32_t>((slots[s] & kValueMask) - 1);
     } else {
-      // A new word (a hash shared with another word is as good as never).
+      if (chars.size() >= kMaxChars) return;
       at = static_cast<std::uint32_t>(chars.size());
       chars.insert(chars.end(), w.word.begin(), w.word.end());
       readings.resize(chars.size());
-      entries.push_back({at, static_cast<std::uint8_t>(len)});
-      values[s] = static_cast<std::uint32_t>(entries.size());
+      ++words;
+      slots[s] |= at + 1;
     }
     for (std::size_t k = 0; k < len; ++k) {
       const int index = TableIndex(table, table.GroupIdOf(w.word[k]),
@@ -422,45 +502,43 @@ struct UserWords::Impl {
                              ? Reading{static_cast<std::uint8_t>(index), 0}
                              : Reading{0, w.readings[k]};
     }
+    if (w.word[0] < kSetLimit) Set(starts, w.word[0]);
     if (len == 1) {
-      if (singles.empty()) singles.assign(kSingleLimit / 64, 0);
-      if (w.word[0] < kSingleLimit)
-        singles[w.word[0] / 64] |= std::uint64_t{1} << (w.word[0] % 64);
+      if (w.word[0] < kSetLimit) Set(singles, w.word[0]);
+      farSingles = farSingles || w.word[0] >= kSetLimit;
     } else {
-      if (pairs.empty()) pairs.assign((std::size_t{1} << kPairBits) / 64, 0);
-      const std::uint32_t p = Pair(w.word[0], w.word[1]);
-      pairs[p / 64] |= std::uint64_t{1} << (p % 64);
+      Set(pairs, Pair(w.word[0], w.word[1]));
+      farStarts = farStarts || w.word[0] >= kSetLimit;
     }
     longest = std::max(longest, len);
   }
 
-  // The entry + 1 of the longest word at the start of [s, s + avail), and
+  // Where the readings of the longest word at the start of [s, s + avail)
+  // start + 1, and
   // its length; 0 when none.
   std::uint32_t Longest(const char32_t* s, std::size_t avail,
                         std::size_t& length) const {
     std::uint32_t best = 0;
     const char32_t c0 = s[0];
-    if (!singles.empty() && c0 < kSingleLimit &&
-        (singles[c0 / 64] >> (c0 % 64) & 1)) {
-      const std::size_t slot = Slot(Key(Step(kStart, c0)));
-      if (keys[slot] != 0 && values[slot] != 0) {
-        best = values[slot];
+    std::uint64_t h = Step(kStart, c0);
+    if (c0 >= kSetLimit ? farSingles : Test(singles, c0)) {
+      const std::uint64_t slot = slots[Slot(Mix(h))];
+      if ((slot & kValueMask) != 0) {
+        best = static_cast<std::uint32_t>(slot & kValueMask);
         length = 1;
       }
     }
-    if (avail < 2 || pairs.empty()) return best;
-    const std::uint32_t p = Pair(c0, s[1]);
-    if (!(pairs[p / 64] >> (p % 64) & 1)) return best;
-    std::uint64_t h = Step(kStart, c0);
+    if (avail < 2 || !Test(pairs, Pair(c0, s[1]))) return best;
     const std::size_t last = std::min(avail, longest);
     for (std::size_t len = 2; len <= last; ++len) {
       h = Step(h, s[len - 1]);
-      const std::size_t slot = Slot(Key(h));
-      if (keys[slot] == 0) break;
-      if (values[slot] != 0 && Same(values[slot], s, len)) {
-        best = values[slot];
+      const std::uint64_t slot = slots[Slot(Mix(h))];
+      if (slot == 0) break;
+      if ((slot & kValueMask) != 0) {
+        best = static_cast<std::uint32_t>(slot & kValueMask);
         length = len;
       }
+      if (!(slot & kMore)) break;
     }
     return best;
   }
@@ -472,31 +550,46 @@ UserWords::UserWords(const DBList& table)
 UserWords::~UserWords() = default;
 
 void UserWords::Add(std::span<const UserWord> words) {
+  std::size_t keys = 0, chars = 0;
+  for (const UserWord& w : words) {
+    keys += w.word.size() > 1 ? w.word.size() - 1 : 1;
+    chars += w.word.size();
+  }
+  impl_->Reserve(keys);
+  impl_->chars.reserve(impl_->chars.size() + chars);
+  impl_->readings.reserve(impl_->readings.size() + chars);
   for (const UserWord& w : words) impl_->Add(w);
 }
 
-std::size_t UserWords::Size() const { return impl_->entries.size(); }
+std::size_t UserWords::Size() const { return impl_->words; }
 
 void UserWords::Apply(std::span<const char32_t> cps,
                       std::span<ReadingChoice> out) const {
   const Impl& m = *impl_;
   const std::size_t n = std::min(cps.size(), out.size());
-  if (m.entries.empty() || n == 0) return;
-  // Length of the word that set each character so far; made on the first
-  // match, as most windows have none.
-  std::vector<std::uint8_t> cover;
+  if (m.words == 0) return;
+  // Length of the word that set each of the next characters so far, a ring
+  // over kMaxLength places: a word reaches no further.
+  static_assert(kMaxLength <= 32);
+  std::array<std::uint8_t, 32> cover{};
+  const std::uint64_t* const starts = m.starts.data();
   for (std::size_t i = 0; i < n; ++i) {
+    cover[(i + kMaxLength - 1) % 32] = 0;  // a place no word has reached yet
+    const char32_t c = cps[i];
+    if (c < Impl::kSetLimit ? !(starts[c / 64] >> (c % 64) & 1)
+                            : !(m.farSingles || m.farStarts)) {
+      continue;
+    }
     std::size_t length = 0;
     const std::uint32_t e = m.Longest(cps.data() + i, n - i, length);
     if (e == 0) continue;
-    if (cover.empty()) cover.assign(n, 0);
-    const Impl::Entry& entry = m.entries[e - 1];
+    const Impl::Reading* const r = m.readings.data() + (e - 1);
     for (std::size_t k = 0; k < length; ++k) {
       // Longer wins; of two as long, the one that started first.
-      if (cover[i + k] >= length) continue;
-      cover[i + k] = static_cast<std::uint8_t>(length);
-      const Impl::Reading r = m.readings[entry.charsAt + k];
-      out[i + k] = {r.index, ChoiceSource::kEvidence, 0, r.own};
+      std::uint8_t& covered = cover[(i + k) % 32];
+      if (covered >= length) continue;
+      covered = static_cast<std::uint8_t>(length);
+      out[i + k] = {r[k].index, ChoiceSource::kEvidence, 0, r[k].own};
     }
   }
 }

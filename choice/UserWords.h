@@ -21,8 +21,11 @@
 //   // in the ranked and best modes: ChooseOptions::userWords = &words
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -33,9 +36,40 @@
 
 namespace lanterwick {
 
+// A word may be no longer than the context the chooser looks at, so that
+// cutting a long line into windows never cuts one off.
+inline constexpr std::size_t kMaxUserWordLength = ReadingChooser::kContext;
+
+// The readings of a word: syllable ids (choice/Syllables.h), one per
+// character, held in place so that reading a long list costs no allocation
+// per entry.
+class UserReadings {
+ public:
+  UserReadings() = default;
+  UserReadings(std::initializer_list<std::uint16_t> ids) {
+    for (std::uint16_t id : ids) push_back(id);
+  }
+  // Past kMaxUserWordLength readings, more are not kept.
+  void push_back(std::uint16_t id) {
+    if (size_ < ids_.size()) ids_[size_++] = id;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::uint16_t operator[](std::size_t i) const { return ids_[i]; }
+  const std::uint16_t* begin() const { return ids_.data(); }
+  const std::uint16_t* end() const { return ids_.data() + size_; }
+  bool operator==(const UserReadings& o) const {
+    return std::equal(begin(), end(), o.begin(), o.end());
+  }
+
+ private:
+  std::array<std::uint16_t, kMaxUserWordLength> ids_{};
+  std::uint8_t size_ = 0;
+};
+
 struct UserWord {
   std::u32string word;
-  std::vector<std::uint16_t> readings;  // syllable ids, one per character
+  UserReadings readings;
   bool operator==(const UserWord&) const = default;
 };
 
@@ -96,7 +130,7 @@ std::string FormatUserWord(const UserWord& word);
 // as they are, and so do the line breaks (CR LF or LF).
 struct UserWordEdit {
   std::u32string word;
-  std::vector<std::uint16_t> readings;  // empty: remove the word
+  UserReadings readings;  // empty: remove the word
 };
 std::string ApplyUserWordEdits(std::string_view text,
                                std::span<const UserWordEdit> edits);
@@ -110,9 +144,7 @@ class UserWords {
   UserWords(const UserWords&) = delete;
   UserWords& operator=(const UserWords&) = delete;
 
-  // A word may be no longer than the context the chooser looks at, so that
-  // cutting a long line into windows never cuts one off.
-  static constexpr std::size_t kMaxLength = ReadingChooser::kContext;
+  static constexpr std::size_t kMaxLength = kMaxUserWordLength;
 
   // Adds words; one already there takes the new readings. Words longer than
   // kMaxLength, or without one reading per character, are left out.
