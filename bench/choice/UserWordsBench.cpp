@@ -8,9 +8,9 @@
 //   LANTERWICK_CORPUS=DIR user_words_bench
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -199,7 +199,8 @@ void Summary() {
   }
   const double mb = static_cast<double>(Input().size()) / 1e6;
   std::printf(
-      "\nuser words: %zu entries (%zu bytes) read and built in %.2f ms of CPU time\n"
+      "\nuser words: %zu entries (%zu bytes) read and built in %.2f ms of CPU "
+      "time\n"
       "--best on %.1f MB: %.1f MB/s without the list, %.1f MB/s with it "
       "(%+.1f %% CPU time)\n",
       words->Size(), ListText().size(), load * 1e3, mb, mb / best[0],
