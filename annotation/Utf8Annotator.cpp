@@ -112,6 +112,14 @@ Utf8Annotator::Status Utf8Annotator::SpillFailed() {
   return Status::kSpillFailed;
 }
 
+// A failure while a line is read, `inChunk` of its bytes so far in the
+// current chunk: a spill failure reports all of them, not just those of
+// earlier chunks.
+Utf8Annotator::Status Utf8Annotator::FailInLine(Status s, std::size_t inChunk) {
+  if (s == Status::kSpillFailed) errorLineBytes_ = lineBytes_ + inChunk;
+  return Fail(s, 0);
+}
+
 // Makes room in the output buffer while a line is in progress. The line's
 // readings stay back until the line has proved valid: finished pairs go to
 // the sink, and readings that alone fill the buffer wait in a file.
@@ -354,7 +362,7 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
   // The hot loop keeps its state in locals: stores through `dst` may alias
   // any member, which would otherwise be reloaded for every character.
   const Renderer<char>::Groups groups = render_.DirectGroups();
-  const std::uint32_t* bmp = render_.Table().BmpGroupIds();
+  const std::uint32_t* bmp = groups.bmp;
   Status roomStatus = Status::kOk;  // why an emit failed
   char* const outBase = out_.get();
   char* dst = outBase + outUsed_;
@@ -438,12 +446,14 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
           (cp < 0xD800 || cp > 0xDFFF)) {
         if (IsLineBreak(cp)) {  // LINE or PARAGRAPH SEPARATOR
           if (Status s = finish(lineStart, p); s != Status::kOk)
-            return Fail(s, 0);
+            return FailInLine(s, static_cast<std::size_t>(p - lineStart));
           p += 3;
           lineStart = p;
           continue;
         }
-        if (!emit(cp, bmp[cp])) return Fail(roomStatus, 0);
+        if (!emit(cp, bmp[cp]))
+          return FailInLine(roomStatus,
+                            static_cast<std::size_t>(p - lineStart));
         p += 3;
         continue;
       }
@@ -451,7 +461,7 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
     if (b < 0x80) {
       if (IsLineBreak(b)) {
         if (Status s = finish(lineStart, p); s != Status::kOk)
-          return Fail(s, 0);
+          return FailInLine(s, static_cast<std::size_t>(p - lineStart));
         ++p;
         if (b == '\r') {
           if (p == end)
@@ -462,7 +472,8 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
         lineStart = p;
         continue;
       }
-      if (!emit(b, bmp[b])) return Fail(roomStatus, 0);
+      if (!emit(b, bmp[b]))
+        return FailInLine(roomStatus, static_cast<std::size_t>(p - lineStart));
       ++p;
       continue;
     }
@@ -478,7 +489,8 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
       std::memcpy(carry_, p, carryLen_);
       break;
     }
-    if (!emit(cp, render_.Table().GroupIdOf(cp))) return Fail(roomStatus, 0);
+    if (!emit(cp, render_.Table().GroupIdOf(cp)))
+      return FailInLine(roomStatus, static_cast<std::size_t>(p - lineStart));
     p += len;
   }
   outUsed_ = static_cast<std::size_t>(dst - outBase);

@@ -159,11 +159,10 @@ TForm1::TForm1(QWidget* parent)
   CreateRun();
   LoadReadingSettings();
   CreateKeys();
-  features_ = new WindowFeatures(this, Memo1, Memo_Info, StatusBar1,
-                                 [this](char32_t cp) -> std::u16string_view {
-                                   return DBList ? DBList->GroupOf(cp)
-                                                 : std::u16string_view{};
-                                 });
+  features_ = new WindowFeatures(
+      this, Memo1, Memo_Info, StatusBar1, [this](char32_t cp) {
+        return DBList ? DBList->ReadingsOf(cp) : lanterwick::ReadingList{};
+      });
   FitToScreen();
   LayOut();
   // Typing can start at once.

@@ -15,11 +15,11 @@
 #include "results/ResultGroups.h"
 
 ReadingPicker::ReadingPicker(QPlainTextEdit* memo, QList<QAction*> extraActions,
-                             GroupOf groupOf)
+                             TableReadings tableReadings)
     : QObject(memo),
       memo_(memo),
       extraActions_(std::move(extraActions)),
-      groupOf_(std::move(groupOf)) {
+      tableReadings_(std::move(tableReadings)) {
   memo->installEventFilter(this);
   memo->viewport()->installEventFilter(this);
 }
@@ -163,7 +163,7 @@ bool ReadingPicker::Choose(int open, const QString& contents,
 }
 
 QStringList ReadingPicker::TableReadingsUnder(int open) const {
-  if (!groupOf_) return {};
+  if (!tableReadings_) return {};
   // The whole readings line (a line of groups holds no escapes, so its
   // blocks' own text is its text) and the whole line below it.
   const QTextBlock at = memo_->document()->findBlock(open);
@@ -189,12 +189,13 @@ QStringList ReadingPicker::TableReadingsUnder(int open) const {
   const std::u16string_view c = *character;
   const char32_t cp =
       c.size() == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : char32_t{c[0]};
-  const std::u16string_view table = groupOf_(cp);
-  const auto group = lanterwick::GroupAt(table, 0);
-  if (!group || !lanterwick::HoldsSeveralReadings(table, *group)) return {};
+  // As a group in the result offers them: each once, empty ones left out.
   QStringList list;
-  for (std::u16string_view reading : lanterwick::GroupReadings(table, *group))
-    list << QString::fromUtf16(reading.data(),
-                               static_cast<qsizetype>(reading.size()));
+  for (std::u16string_view reading : tableReadings_(cp)) {
+    const QString value = QString::fromUtf16(
+        reading.data(), static_cast<qsizetype>(reading.size()));
+    if (!value.isEmpty() && !list.contains(value)) list << value;
+  }
+  if (list.size() < 2) return {};
   return list;
 }

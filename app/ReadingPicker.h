@@ -12,7 +12,8 @@
 #include <QPoint>
 #include <QPointer>
 #include <functional>
-#include <string_view>
+
+#include "pinyin/Readings.h"
 
 class QAction;
 class QMenu;
@@ -22,12 +23,12 @@ class ReadingPicker : public QObject {
   Q_OBJECT
 
  public:
-  // The table's group of a character, e.g. u"(zhōng,zhòng)"; empty when
-  // it has none.
-  using GroupOf = std::function<std::u16string_view(char32_t)>;
+  // The table's readings of a character, e.g. zhōng, zhòng; none when it
+  // has no row.
+  using TableReadings = std::function<lanterwick::ReadingList(char32_t)>;
 
   ReadingPicker(QPlainTextEdit* memo, QList<QAction*> extraActions,
-                GroupOf groupOf = {});
+                TableReadings tableReadings = {});
 
   // Opens the menu for the unit at document position `at` (-1: none).
   void ShowMenu(int at, const QPoint& globalPos);
@@ -54,6 +55,6 @@ class ReadingPicker : public QObject {
 
   QPlainTextEdit* memo_;
   QList<QAction*> extraActions_;
-  GroupOf groupOf_;
+  TableReadings tableReadings_;
   QPointer<QMenu> menu_;  // the menu now open
 };

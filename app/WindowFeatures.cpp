@@ -19,7 +19,8 @@
 
 WindowFeatures::WindowFeatures(
     QWidget* window, PasteEdit* input, QPlainTextEdit* result,
-    QStatusBar* status, std::function<std::u16string_view(char32_t)> groupOf)
+    QStatusBar* status,
+    std::function<lanterwick::ReadingList(char32_t)> tableReadings)
     : QObject(window),
       window_(window),
       result_(result),
@@ -45,7 +46,7 @@ WindowFeatures::WindowFeatures(
                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   connect(ruby, &QAction::triggered, this, &WindowFeatures::CopyAsRuby);
 
-  picker_ = new ReadingPicker(result, {ruby, next}, std::move(groupOf));
+  picker_ = new ReadingPicker(result, {ruby, next}, std::move(tableReadings));
   connect(picker_, &ReadingPicker::ReadingChosen, highlighter_,
           &UnsettledHighlighter::UnmarkGroup);
 }

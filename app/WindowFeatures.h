@@ -6,7 +6,8 @@
 
 #include <QObject>
 #include <functional>
-#include <string_view>
+
+#include "pinyin/Readings.h"
 
 class FileCommands;
 class PasteEdit;
@@ -21,11 +22,12 @@ class WindowFeatures : public QObject {
   Q_OBJECT
 
  public:
-  // `groupOf` gives the table's group of a character ("(zhōng,zhòng)"),
-  // for picking among a character's readings where the result shows one.
-  WindowFeatures(QWidget* window, PasteEdit* input, QPlainTextEdit* result,
-                 QStatusBar* status,
-                 std::function<std::u16string_view(char32_t)> groupOf = {});
+  // `tableReadings` gives the table's readings of a character, for picking
+  // among them where the result shows one.
+  WindowFeatures(
+      QWidget* window, PasteEdit* input, QPlainTextEdit* result,
+      QStatusBar* status,
+      std::function<lanterwick::ReadingList(char32_t)> tableReadings = {});
 
   UnsettledHighlighter* Highlighter() const { return highlighter_; }
   FileCommands* Files() const { return files_; }

@@ -6,29 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "pinyin/Tones.h"
+
 namespace lanterwick {
 namespace {
 
 #include "syllables.inc"  // kSyllablesUtf16, from tools/syllables.txt
 
-using namespace std::string_view_literals;
-
-// Precomposed letters with a tone mark: tones 1 to 4 of each base letter,
-// u'\0' where Unicode has no such letter.
-struct TonedLetters {
-  char16_t base;
-  std::u16string_view tones;
-};
-constexpr TonedLetters kToned[] = {
-    {u'a', u"āáǎà"sv},   {u'e', u"ēéěè"sv},    {u'i', u"īíǐì"sv},
-    {u'o', u"ōóǒò"sv},   {u'u', u"ūúǔù"sv},    {u'ü', u"ǖǘǚǜ"sv},
-    {u'ê', u"\0ế\0ề"sv}, {u'm', u"\0ḿ\0\0"sv}, {u'n', u"\0ńňǹ"sv},
-    {u'A', u"ĀÁǍÀ"sv},   {u'E', u"ĒÉĚÈ"sv},    {u'I', u"ĪÍǏÌ"sv},
-    {u'O', u"ŌÓǑÒ"sv},   {u'U', u"ŪÚǓÙ"sv},    {u'Ü', u"ǕǗǙǛ"sv},
-    {u'Ê', u"\0Ế\0Ề"sv}, {u'M', u"\0Ḿ\0\0"sv}, {u'N', u"\0ŃŇǸ"sv},
-};
-
-// Combining tone marks, tones 1 to 4 (a breve is taken for a caron).
+// Combining tone marks, tones 1 to 4.
 constexpr std::u16string_view kMarks = u"\u0304\u0301\u030C\u0300";
 
 char16_t Lower(char16_t c) {
@@ -55,11 +40,11 @@ std::u16string Mark(std::u16string_view toneless, int tone) {
   if (tone < 1 || tone > 4) return s;
   const std::size_t at = ToneLetter(s);
   if (at == s.npos) return s;
-  for (const TonedLetters& t : kToned) {
-    if (t.base != s[at]) continue;
-    const char16_t letter = t.tones[static_cast<std::size_t>(tone - 1)];
-    if (letter != u'\0') {
-      s[at] = letter;
+  // The precomposed letter where Unicode has one (the first listed: a
+  // caron, not a breve), else the combining mark.
+  for (const ToneMarkedLetter& m : ToneMarkedLetters()) {
+    if (m.base == s[at] && m.tone == tone) {
+      s[at] = m.letter;
       return s;
     }
   }
@@ -94,8 +79,7 @@ struct Inventory {
   std::array<std::uint64_t, 1u << kBits> keys{};
   std::array<std::uint16_t, 1u << kBits> places{};
   std::vector<std::u16string> marked;  // by id
-  // Precomposed letters with a tone mark (and the breves), sorted:
-  // letter, base letter, tone.
+  // ToneMarkedLetters, sorted by letter: letter, base letter, tone.
   std::vector<std::array<char16_t, 3>> toned;
 
   static std::size_t Home(std::uint64_t key) {
@@ -131,17 +115,8 @@ const Inventory& Syllables() {
       }
       pos = end + 1;
     }
-    for (const TonedLetters& t : kToned) {
-      for (std::size_t k = 0; k < t.tones.size(); ++k) {
-        if (t.tones[k] != u'\0')
-          inv.toned.push_back(
-              {t.tones[k], t.base, static_cast<char16_t>(k + 1)});
-      }
-    }
-    // A breve for the third tone, as some input methods type it.
-    constexpr std::u16string_view kBreve = u"ăĕĭŏŭĂĔĬŎŬ";
-    for (std::size_t k = 0; k < kBreve.size(); ++k)
-      inv.toned.push_back({kBreve[k], u"aeiouAEIOU"[k], 3});
+    for (const ToneMarkedLetter& m : ToneMarkedLetters())
+      inv.toned.push_back({m.letter, m.base, m.tone});
     std::sort(inv.toned.begin(), inv.toned.end());
     return inv;
   }();
@@ -197,10 +172,8 @@ ParsedSyllable ParseSyllable(std::u16string_view text) {
       ok = push(l == u'v' ? u'ü' : l);
     } else if (c == u'ü' || c == u'Ü' || c == u'ê' || c == u'Ê') {
       ok = push(Lower(c));
-    } else if (const std::size_t mark = kMarks.find(c); mark != kMarks.npos) {
-      setTone(static_cast<int>(mark) + 1);
-    } else if (c == u'\u0306') {  // a breve for the caron
-      setTone(3);
+    } else if (const int mark = CombiningMarkTone(c); mark != 0) {
+      setTone(mark);
     } else if (c == u'\u0308' && n > 0 && base[n - 1] == u'u') {
       base[n - 1] = u'ü';
     } else if (c == u'\u0302' && n > 0 && base[n - 1] == u'e') {

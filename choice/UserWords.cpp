@@ -34,32 +34,15 @@ std::string Utf8Of(std::u32string_view cps) {
   return Utf16ToUtf8(units);
 }
 
-// Whether the table lists `reading` among the readings of `cp`.
-bool TableLists(const DBList& table, char32_t cp, std::u16string_view reading) {
-  std::u16string_view group = table.GroupOf(cp);
-  if (group.size() < 2) return false;
-  group = group.substr(1, group.size() - 2);
-  while (true) {
-    const std::size_t comma = group.find(u',');
-    if (group.substr(0, comma) == reading) return true;
-    if (comma == group.npos) return false;
-    group.remove_prefix(comma + 1);
-  }
-}
-
-// The index of `reading` in the readings of the group `id`, or -1.
+// The index of `reading` among the readings of group `id`, or -1.
 int TableIndex(const DBList& table, std::uint32_t id,
                std::u16string_view reading) {
-  const std::vector<std::uint32_t>& start = table.GroupStart();
-  if (id + 1 >= start.size() || start[id + 1] - start[id] < 2) return -1;
-  std::u16string_view group(table.GroupText().data() + start[id] + 1,
-                            start[id + 1] - start[id] - 2);
-  for (int k = 0;; ++k) {
-    const std::size_t comma = group.find(u',');
-    if (group.substr(0, comma) == reading) return k;
-    if (comma == group.npos) return -1;
-    group.remove_prefix(comma + 1);
+  int k = 0;
+  for (const std::u16string_view r : table.Readings(id)) {
+    if (r == reading) return k;
+    ++k;
   }
+  return -1;
 }
 
 bool IsUtf8(std::string_view text) {
@@ -258,8 +241,8 @@ UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
                 text);
         return;
       }
-      if (!s.toneGiven &&
-          !TableLists(table, entry.word[k], MarkedSyllable(s.id))) {
+      if (!s.toneGiven && TableIndex(table, table.GroupIdOf(entry.word[k]),
+                                     MarkedSyllable(s.id)) < 0) {
         problem(number, UserWordFault::kNoTone, text);
         return;
       }

@@ -61,9 +61,7 @@ const std::string& Input() {
 bool IsHan(char32_t cp) { return cp >= 0x4E00 && cp <= 0x9FFF; }
 
 std::string FirstReading(char32_t cp, bool otherTone) {
-  std::u16string_view group = CarriedTable().GroupOf(cp);
-  group = group.substr(1, group.size() - 2);
-  const std::u16string_view first = group.substr(0, group.find(u','));
+  const std::u16string_view first = CarriedTable().ReadingsOf(cp)[0];
   if (!otherTone) return Utf16ToUtf8(first);
   const ParsedSyllable s = ParseSyllable(first);
   const int tone = SyllableTone(s.id) % 4 + 1;  // another tone

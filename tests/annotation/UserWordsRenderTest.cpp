@@ -64,7 +64,7 @@ TEST(UserWordsRender, ReadingsTheTableLacksInEveryStyle) {
       {With(ReadingMode::kBest, ToneStyle::kNumbers),
        u"(xing1)(zou3)(ei1)(gu3)(ceng2)"},
       {With(ReadingMode::kRanked, ToneStyle::kNone),
-       u"(xing,xing,hang,heng)(zou)(ei)(gu)(ceng,zeng)"},
+       u"(xing,hang,heng)(zou)(ei)(gu)(ceng,zeng)"},  // xīng reads as xíng
   };
   for (const auto& c : cases) {
     const std::u16string expected = c.readings + u"\n" + in;

@@ -23,19 +23,10 @@ std::u16string U16(std::string_view s) {
 // it back gives the table's own spelling: the user's readings and the
 // table's compare as text.
 TEST(SyllableTest, TableReadingsRoundTrip) {
-  const std::u16string_view text = CarriedTable().GroupText();
-  const std::vector<std::uint32_t>& start = CarriedTable().GroupStart();
   std::set<std::u16string> seen;
-  for (std::size_t id = 1; id + 1 < start.size(); ++id) {
-    std::u16string_view group =
-        text.substr(start[id] + 1, start[id + 1] - start[id] - 2);
-    while (!group.empty()) {
-      const std::size_t comma = group.find(u',');
-      seen.emplace(group.substr(0, comma));
-      if (comma == group.npos) break;
-      group.remove_prefix(comma + 1);
-    }
-  }
+  for (std::uint32_t id = 1; id < CarriedTable().GroupCount(); ++id)
+    for (const std::u16string_view r : CarriedTable().Readings(id))
+      seen.emplace(r);
   ASSERT_GT(seen.size(), 1000u);
   for (const std::u16string& reading : seen) {
     const ParsedSyllable s = ParseSyllable(reading);
@@ -271,11 +262,7 @@ std::string Best(std::u32string_view cps, const UserWords* words,
     if (out[i].own != 0) {
       reading = MarkedSyllable(out[i].own);
     } else {
-      std::u16string_view group = CarriedTable().GroupOf(cps[i]);
-      group = group.substr(1, group.size() - 2);
-      for (unsigned k = out[i].index; k > 0; --k)
-        group.remove_prefix(group.find(u',') + 1);
-      reading = group.substr(0, group.find(u','));
+      reading = CarriedTable().ReadingsOf(cps[i])[out[i].index];
     }
     if (!s.empty()) s += ' ';
     s += Utf16ToUtf8(reading);
