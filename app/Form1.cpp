@@ -38,8 +38,9 @@
 #include "TextBridge.h"
 #include "UnsettledHighlighter.h"
 #include "WindowFeatures.h"
-#include "results/TouchUp.h"
+#include "WindowFont.h"
 #include "dictionary/CharTable.h"
+#include "results/TouchUp.h"
 #include "version/Version.h"
 
 QString SoftID;
@@ -59,22 +60,6 @@ const QString kToneChangeKey = QStringLiteral("reading/toneChange");
 
 // A run shorter than this shows no progress bar.
 constexpr int kProgressDelayMs = 500;
-
-QFont WindowFont(int pixels) {
-  QFont font;
-  // The first family is the one the layout was made for; then CJK fonts
-  // commonly installed on Linux; last those that cover the extensions
-  // beyond the BMP (𠀀 U+20000 and on).
-  font.setFamilies(
-      {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
-       QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
-       QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans SC"),
-       QStringLiteral("Droid Sans Fallback"), QStringLiteral("SimSun-ExtB"),
-       QStringLiteral("HanaMinA"), QStringLiteral("HanaMinB"),
-       QStringLiteral("BabelStone Han")});
-  font.setPixelSize(pixels);
-  return font;
-}
 
 class RowHeightDelegate : public QStyledItemDelegate {
  public:
@@ -189,8 +174,22 @@ void TForm1::CreateStatusBar() {
   StatusBar1Panel = new QLabel(StatusBar1);
   StatusBar1Panel->setObjectName(QStringLiteral("StatusBar1Panel"));
   StatusBar1Panel->setMinimumWidth(100);
-  StatusBar1Panel->setAccessibleName(QStringLiteral("状态"));
+  // No accessible name of its own: assistive tools read the line it shows.
   StatusBar1->addWidget(StatusBar1Panel, 1);
+  // Messages in passing show in a label of their own, whose text assistive
+  // tools read (and hear of as it changes); the bar paints its messages
+  // itself, out of their reach. The label takes the bar's width, which
+  // leaves the bar no room to paint the message a second time.
+  auto* message = new QLabel(StatusBar1);
+  message->setObjectName(QStringLiteral("StatusMessage"));
+  message->setMinimumWidth(100);
+  message->hide();
+  StatusBar1->addPermanentWidget(message, 1);
+  connect(StatusBar1, &QStatusBar::messageChanged, message,
+          [message](const QString& text) {
+            message->setText(text);
+            message->setVisible(!text.isEmpty());
+          });
   ProgressBar1 = new QProgressBar(StatusBar1);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setRange(0, 1000);
@@ -421,7 +420,8 @@ void TForm1::CreateAboutPage() {
   Label1->setWordWrap(true);
   Label1->setTextFormat(Qt::RichText);
   Label1->setTextInteractionFlags(Qt::TextBrowserInteraction);
-  Label1->setAccessibleName(QStringLiteral("网站"));
+  // Read as the host name it shows; what it is comes after.
+  Label1->setAccessibleDescription(QStringLiteral("网站"));
   connect(Label1, &QLabel::linkActivated, this,
           [this](const QString& link) { OpenUrl(QUrl(link)); });
   Label_About = new QLabel(TabSheet2);
@@ -446,9 +446,7 @@ void TForm1::ApplyWindowFont() {
   PageControl1->tabBar()->setFont(font());
   // Tone marks at the window's size are two or three pixels tall.
   QFont vowels = WindowFont(18);
-  vowels.setFamilies(
-      QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Segoe UI")} +
-      vowels.families());
+  vowels.setFamilies(ToneMarkFontFamilies());
   ListBox1->setFont(vowels);
 }
 

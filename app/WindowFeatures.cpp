@@ -7,11 +7,17 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <QTimer>
 #include <QWidget>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "Background.h"
+#include "DocumentReader.h"
 #include "FileCommands.h"
+#include "PrintPages.h"
 #include "ReadingPicker.h"
 #include "TextBridge.h"
 #include "UnsettledHighlighter.h"
@@ -26,7 +32,8 @@ WindowFeatures::WindowFeatures(
       result_(result),
       status_(status),
       highlighter_(new UnsettledHighlighter(result)),
-      files_(new FileCommands(window, input, result, status)) {
+      files_(new FileCommands(window, input, result, status)),
+      printing_(new PrintPages(window, result, status)) {
   setObjectName(QStringLiteral("WindowFeatures"));
 
   QAction* open = AddAction("OpenFile", QStringLiteral("打开文本文件…"),
@@ -46,7 +53,15 @@ WindowFeatures::WindowFeatures(
                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   connect(ruby, &QAction::triggered, this, &WindowFeatures::CopyAsRuby);
 
-  picker_ = new ReadingPicker(result, {ruby, next}, std::move(tableReadings));
+  rubyReader_ = new DocumentReader(this);
+  connect(rubyReader_, &DocumentReader::Read, this,
+          &WindowFeatures::BuildRubyHtml);
+
+  picker_ =
+      new ReadingPicker(result,
+                        {ruby, next, printing_->PreviewAction(),
+                         printing_->ExportAction(), printing_->OptionsAction()},
+                        std::move(tableReadings));
   connect(picker_, &ReadingPicker::ReadingChosen, highlighter_,
           &UnsettledHighlighter::UnmarkGroup);
 }
@@ -79,22 +94,43 @@ void WindowFeatures::GoToUnsettled(bool backward) {
 }
 
 void WindowFeatures::CopyAsRuby() {
-  // The text is taken now; the HTML of a large result takes a while and is
-  // built off the window's thread.
-  const QString text = MemoText(result_);
+  // The text is read a slice at a time, and the HTML built off the window's
+  // thread: a large result would otherwise stall the window for seconds.
+  // The HTML is UTF-8 written into a buffer of its exact size, so that the
+  // copy needs little more than the text and the HTML themselves.
+  status_->showMessage(QStringLiteral("正在复制为注音 HTML…"));
+  rubyReader_->Start(result_);
+}
+
+void WindowFeatures::BuildRubyHtml(const QString& text, bool raw) {
   const int generation = ++copyGeneration_;
-  RunInBackground(
-      this,
-      [text] {
-        return QStringLiteral("<meta charset=\"utf-8\">") +
-               QString::fromStdU16String(lanterwick::RubyHtml(Utf16View(text)));
-      },
-      [this, generation, text](const QString& html) {
-        if (generation != copyGeneration_) return;  // a later copy won
-        auto* data = new QMimeData;
-        data->setHtml(html);
-        data->setText(text);
-        QGuiApplication::clipboard()->setMimeData(data);
-        emit RubyCopied();
-      });
+  auto held = std::make_shared<QString>(text);
+  // Started once the reader has let go of the text, so that the raw text
+  // turns into the text where it stands, without a second copy.
+  QTimer::singleShot(0, this, [this, held, raw, generation] {
+    RunInBackground(
+        this,
+        [held, raw] {
+          if (raw) TextOfRawTextInPlace(*held);
+          const std::u16string_view units = Utf16View(*held);
+          static constexpr char kHead[] = "<meta charset=\"utf-8\">";
+          const auto head = static_cast<qsizetype>(sizeof kHead - 1);
+          QByteArray html(head + static_cast<qsizetype>(
+                                     lanterwick::RubyHtmlUtf8Size(units)),
+                          Qt::Uninitialized);
+          std::memcpy(html.data(), kHead, sizeof kHead - 1);
+          lanterwick::WriteRubyHtmlUtf8(units, html.data() + head);
+          return std::pair{*held, std::move(html)};
+        },
+        [this, generation](const std::pair<QString, QByteArray>& copy) {
+          if (generation != copyGeneration_) return;  // a later copy won
+          auto* data = new QMimeData;
+          data->setData(QStringLiteral("text/html"), copy.second);
+          data->setText(copy.first);
+          QGuiApplication::clipboard()->setMimeData(data);
+          status_->showMessage(QStringLiteral("已复制为注音 HTML"),
+                               FileCommands::kMessageMs);
+          emit RubyCopied();
+        });
+  });
 }

@@ -1,7 +1,7 @@
 // The window's additions around the result box: picking a reading in place,
 // colouring what is left to settle (F3 / Shift+F3 go there), copying as
 // ruby HTML (Ctrl+Shift+C), and opening (Ctrl+O, or a file dropped on the
-// input box) and saving (Ctrl+S) text files.
+// input box) and saving (Ctrl+S) text files, and printing (Ctrl+P, PDF).
 #pragma once
 
 #include <QObject>
@@ -9,8 +9,10 @@
 
 #include "pinyin/Readings.h"
 
+class DocumentReader;
 class FileCommands;
 class PasteEdit;
+class PrintPages;
 class QAction;
 class QPlainTextEdit;
 class QStatusBar;
@@ -32,6 +34,7 @@ class WindowFeatures : public QObject {
   UnsettledHighlighter* Highlighter() const { return highlighter_; }
   FileCommands* Files() const { return files_; }
   ReadingPicker* Picker() const { return picker_; }
+  PrintPages* Printing() const { return printing_; }
 
   // Selects the next (previous) group left to settle.
   void GoToUnsettled(bool backward);
@@ -43,6 +46,7 @@ class WindowFeatures : public QObject {
   void RubyCopied();
 
  private:
+  void BuildRubyHtml(const QString& text, bool raw);
   QAction* AddAction(const char* name, const QString& text,
                      const QKeySequence& keys);
 
@@ -51,6 +55,8 @@ class WindowFeatures : public QObject {
   QStatusBar* status_;
   UnsettledHighlighter* highlighter_;
   FileCommands* files_;
+  PrintPages* printing_;
   ReadingPicker* picker_ = nullptr;
+  DocumentReader* rubyReader_ = nullptr;
   int copyGeneration_ = 0;
 };
