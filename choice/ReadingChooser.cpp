@@ -431,6 +431,14 @@ void ReadingChooser::ChangeTones(Segmenter& words,
   }
 }
 
+std::pair<std::size_t, std::size_t> ReadingChooser::WordAt(
+    std::span<const char32_t> cps, std::size_t p) const {
+  if (p >= cps.size()) return {p, p};
+  Segmenter words(cps);
+  const Segmenter::Word word = words.At(p);
+  return {word.begin, word.end};
+}
+
 const ReadingChooser& CarriedChooser() {
   static const ReadingChooser chooser(CarriedTable());
   return chooser;

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "dictionary/CharTable.h"
@@ -78,6 +79,11 @@ class ReadingChooser {
               std::span<ReadingChoice> out) const;
   void Choose(std::span<const char32_t> cps, std::span<const std::uint32_t> ids,
               std::span<ReadingChoice> out, const ChooseOptions& options) const;
+
+  // The word the line is cut into around position p, [begin, end): what
+  // the window offers to remember as one entry of the user's list.
+  std::pair<std::size_t, std::size_t> WordAt(std::span<const char32_t> cps,
+                                             std::size_t p) const;
 
   // What the grammar rules (the surname after 姓 among them) say of the
   // polyphone at cps[p], as an index into its readings, or -1 when none

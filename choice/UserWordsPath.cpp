@@ -43,10 +43,11 @@ std::string DefaultUserWordsPath() {
   return AppDirectory(Home() + "/Library/Application Support") +
          kUserWordsFileName;
 #else
-  // The base directory spec has a relative XDG_DATA_HOME ignored.
+  // As Qt takes it: a relative XDG_DATA_HOME too (the base directory spec
+  // would have it ignored, but the window would not).
   const char* dataHome = std::getenv("XDG_DATA_HOME");
-  std::string base = dataHome && dataHome[0] == '/' ? std::string(dataHome)
-                                                    : Home() + "/.local/share";
+  std::string base =
+      dataHome && *dataHome ? std::string(dataHome) : Home() + "/.local/share";
   return AppDirectory(base) + kUserWordsFileName;
 #endif
 }
