@@ -99,6 +99,9 @@ WordEntryDialog::WordEntryDialog(QWidget* parent, const QString& title,
   layout->addWidget(problem_);
   layout->addWidget(buttons);
   readings_->setMinimumWidth(320);
+  // A reason shown stays only until the text it is about changes.
+  connect(readings_, &QLineEdit::textChanged, problem_, &QWidget::hide);
+  connect(word_, &QLineEdit::textChanged, problem_, &QWidget::hide);
 }
 
 void WordEntryDialog::accept() {
@@ -107,7 +110,6 @@ void WordEntryDialog::accept() {
   if (!entry) {
     problem_->setText(problem);
     problem_->show();
-    problem_->setAccessibleName(problem);
     readings_->setFocus();
     return;
   }
