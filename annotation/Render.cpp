@@ -150,7 +150,8 @@ Renderer<Char>::Renderer(const DBList& table, const RenderOptions& options,
     }
     if (!choose_)
       choose_ =
-          [chooser, how = ChooseOptions{options.toneChange, options.userWords}](
+          [chooser, how = ChooseOptions{options.toneChange, options.lightTone,
+                                        options.userWords}](
               std::span<const char32_t> cps, std::span<const std::uint32_t> ids,
               std::span<ReadingChoice> out) {
             chooser->Choose(cps, ids, out, how);
@@ -253,7 +254,7 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
     copy(text_ + g.pieceBegin[first + j],
          g.pieceEnd[first + j] - g.pieceBegin[first + j]);
   };
-  const bool retone = choice.tone != 0 && options_.toneChange;
+  const bool retone = Retoned(choice);
   const bool own = choice.own != 0;
   auto chosen = [&] {
     if (own)
@@ -334,7 +335,6 @@ bool Renderer<Char>::WriteGroupsAs(std::size_t from, std::size_t stop,
   const std::uint32_t* const pieceEnd = g.pieceEnd.data();
   const std::uint32_t* const ids = ids_.get();
   const ReadingChoice* const choices = choices_.get();
-  const bool toneChange = options_.toneChange;
   const std::size_t room = maxUnits_;
   Char* dst = out.dst;
   for (std::size_t i = from; i < stop; ++i) {
@@ -345,7 +345,7 @@ bool Renderer<Char>::WriteGroupsAs(std::size_t from, std::size_t stop,
     }
     const ReadingChoice choice = choices[i];
     const std::uint32_t id = ids[i];
-    if ((choice.tone != 0 && toneChange) || (!best && choice.index != 0) ||
+    if ((choice.tone != 0 && Retoned(choice)) || (!best && choice.index != 0) ||
         choice.own != 0) [[unlikely]] {
       out.dst = dst;
       if (!WriteChar(i, choice, out)) return false;
@@ -384,7 +384,7 @@ void Renderer<Char>::PutRetoned(std::uint32_t id, std::uint32_t k, int tone,
 template <typename Char>
 void Renderer<Char>::PutOwn(ReadingChoice choice, RenderOut<Char>& out) {
   const std::u16string_view marked = MarkedSyllable(choice.own);
-  if (choice.tone != 0 && options_.toneChange) {
+  if (choice.tone != 0 && Retoned(choice)) {
     const std::basic_string<Char> r =
         Encode<Char>(RetoneReading(marked, choice.tone, options_.tone));
     out.Put(r.data(), r.size());
