@@ -4,6 +4,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "choice/Syllables.h"
 #include "text/HtmlText.h"
 #include "text/Utf.h"
 
@@ -148,13 +149,13 @@ Renderer<Char>::Renderer(const DBList& table, const RenderOptions& options,
       chooser = ownChooser_.get();
     }
     if (!choose_)
-      choose_ = [chooser, how = ChooseOptions{options.toneChange,
-                                              options.lightTone}](
-                    std::span<const char32_t> cps,
-                    std::span<const std::uint32_t> ids,
-                    std::span<ReadingChoice> out) {
-        chooser->Choose(cps, ids, out, how);
-      };
+      choose_ =
+          [chooser, how = ChooseOptions{options.toneChange, options.lightTone,
+                                        options.userWords}](
+              std::span<const char32_t> cps, std::span<const std::uint32_t> ids,
+              std::span<ReadingChoice> out) {
+            chooser->Choose(cps, ids, out, how);
+          };
   }
   if (!direct_) {
     cps_.reset(new char32_t[kWindow]);
@@ -240,7 +241,9 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
   const std::uint32_t pieces = g.firstPiece[id + 1] - first;
   const std::uint32_t k = choice.index < pieces ? choice.index : 0;
   const bool ruby = options_.format == OutputFormat::kRubyHtml;
-  if (!out.Room(e - b + kRubyOverhead + 4 * marks + kCopySlack)) return false;
+  // A syllable of the user's takes at most 8 units and a comma.
+  if (!out.Room(e - b + kRubyOverhead + 4 * marks + kCopySlack + 16))
+    return false;
 
   // Pieces copy in fixed strides: the texts are padded and the room above
   // leaves the slack.
@@ -252,16 +255,20 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
          g.pieceEnd[first + j] - g.pieceBegin[first + j]);
   };
   const bool retone = Retoned(choice);
+  const bool own = choice.own != 0;
   auto chosen = [&] {
-    if (retone)
+    if (own)
+      PutOwn(choice, out);
+    else if (retone)
       PutRetoned(id, k, choice.tone, out);
     else
       piece(k);
   };
   if (ruby) {
-    const bool bare = options_.mode == ReadingMode::kBest
-                          ? g.pieceEnd[first + k] == g.pieceBegin[first + k]
-                          : e - b == 2;
+    const bool bare =
+        !own && (options_.mode == ReadingMode::kBest
+                     ? g.pieceEnd[first + k] == g.pieceBegin[first + k]
+                     : e - b == 2);
     for (std::size_t j = 0; j <= marks && bare; ++j)
       PutEscaped(out, cps_[i + j]);
     if (bare) return true;
@@ -273,18 +280,25 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
   if (!ruby) *out.dst++ = Char('(');
   if (options_.mode == ReadingMode::kBest) {
     chosen();
-  } else if (k == 0 && !retone) {
+  } else if (k == 0 && !retone && !own) {
     copy(text_ + b + 1, e - b - 2);
   } else {
     chosen();
     // The others in order, each written reading once: a piece that repeats
-    // the chosen one, or one before it, shares its begin (see GroupSet).
-    const std::uint32_t chosenAt = g.pieceBegin[first + k];
+    // the chosen one, or one before it, shares its begin (see GroupSet). A
+    // reading of the user's that the table lacks comes before them all,
+    // and one that reads as a piece in this style stands for it.
+    const std::basic_string_view<Char> ownText =
+        own ? OwnText(choice.own) : std::basic_string_view<Char>();
+    const std::uint32_t chosenAt = own ? 0 : g.pieceBegin[first + k];
     std::uint32_t reached = 0;
-    for (std::uint32_t j = 0; j < pieces; ++j) {
+    for (std::uint32_t j = 0; j < pieces && !(own && e - b == 2); ++j) {
       const std::uint32_t at = g.pieceBegin[first + j];
       if (at == chosenAt || at <= reached) continue;
       reached = at;
+      if (own && std::basic_string_view<Char>(
+                     text_ + at, g.pieceEnd[first + j] - at) == ownText)
+        continue;
       *out.dst++ = Char(',');
       piece(j);
     }
@@ -331,8 +345,8 @@ bool Renderer<Char>::WriteGroupsAs(std::size_t from, std::size_t stop,
     }
     const ReadingChoice choice = choices[i];
     const std::uint32_t id = ids[i];
-    if ((choice.tone != 0 && Retoned(choice)) || (!best && choice.index != 0))
-        [[unlikely]] {
+    if ((choice.tone != 0 && Retoned(choice)) || (!best && choice.index != 0) ||
+        choice.own != 0) [[unlikely]] {
       out.dst = dst;
       if (!WriteChar(i, choice, out)) return false;
       dst = out.dst;
@@ -363,6 +377,30 @@ void Renderer<Char>::PutRetoned(std::uint32_t id, std::uint32_t k, int tone,
   const std::basic_string<Char> r =
       Encode<Char>(RetoneReading(table_.Readings(id)[k], tone, options_.tone));
   out.Put(r.data(), r.size());
+}
+
+// A reading of the user's that the table lacks, in the tone style (and the
+// changed tone of 一 and 不, should one of them be such a reading).
+template <typename Char>
+void Renderer<Char>::PutOwn(ReadingChoice choice, RenderOut<Char>& out) {
+  const std::u16string_view marked = MarkedSyllable(choice.own);
+  if (choice.tone != 0 && Retoned(choice)) {
+    const std::basic_string<Char> r =
+        Encode<Char>(RetoneReading(marked, choice.tone, options_.tone));
+    out.Put(r.data(), r.size());
+    return;
+  }
+  const std::basic_string_view<Char> text = OwnText(choice.own);
+  out.Put(text.data(), text.size());
+}
+
+template <typename Char>
+std::basic_string_view<Char> Renderer<Char>::OwnText(std::uint16_t id) {
+  if (ownText_.size() <= id) ownText_.resize(id + 1u);
+  std::basic_string<Char>& text = ownText_[id];
+  if (text.empty())
+    text = Encode<Char>(StyleReadings(MarkedSyllable(id), options_.tone));
+  return text;
 }
 
 template <typename Char>

@@ -61,6 +61,9 @@ struct RenderOptions {
   // rule. Unset: the carried chooser for the carried table, else one built
   // over the given table.
   ChooseFunction choose;
+  // Ranked and best modes: the user's words, over the chooser's choices
+  // (ChooseOptions::userWords). Must outlive the renderer.
+  const UserWords* userWords = nullptr;
 };
 
 // Copies `len` units of a padded text to `dst`, which has kCopySlack units
@@ -203,6 +206,8 @@ class Renderer {
   bool WriteGroupsAs(std::size_t from, std::size_t stop, RenderOut<Char>& out);
   [[gnu::noinline]] void PutRetoned(std::uint32_t id, std::uint32_t k, int tone,
                                     RenderOut<Char>& out) const;
+  [[gnu::noinline]] void PutOwn(ReadingChoice choice, RenderOut<Char>& out);
+  std::basic_string_view<Char> OwnText(std::uint16_t id);
   bool OpenLine(RenderOut<Char>& out);
 
   const DBList& table_;
@@ -216,6 +221,9 @@ class Renderer {
   ChooseFunction choose_;  // empty in the all mode
   std::unique_ptr<ReadingChooser> ownChooser_;
   std::vector<GroupSpan>* fallbacks_ = nullptr;
+  // The user's readings the table lacks, in the tone style, by syllable id;
+  // made as they first occur.
+  std::vector<std::basic_string<Char>> ownText_;
 
   std::basic_string<Char> lineStart_, midLine_, lineEnd_;
   std::basic_string<Char> docStart_, docEnd_;

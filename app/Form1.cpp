@@ -38,6 +38,7 @@
 #include "ResultCleanUp.h"
 #include "TextBridge.h"
 #include "UnsettledHighlighter.h"
+#include "UserWordActions.h"
 #include "WindowFeatures.h"
 #include "WindowFont.h"
 #include "dictionary/CharTable.h"
@@ -150,6 +151,9 @@ TForm1::TForm1(QWidget* parent)
       this, Memo1, Memo_Info, StatusBar1, [this](char32_t cp) {
         return DBList ? DBList->ReadingsOf(cp) : lanterwick::ReadingList{};
       });
+  if (DBList)
+    userWords_ =
+        new UserWordActions(this, features_->Picker(), StatusBar1, *DBList);
   FitToScreen();
   LayOut();
   // Typing can start at once.
@@ -622,6 +626,13 @@ void TForm1::Button_SearchClick() {
   // take back part of the run.
   Memo_Info->document()->setUndoRedoEnabled(false);
   Memo_Info->clear();
+  // The user's list as its file has it now: an edit made since, here or
+  // by another program, counts from this run on.
+  if (userWords_) {
+    lanterwick::RenderOptions options = run_->Options();
+    options.userWords = userWords_->ForNextRun();
+    run_->SetOptions(options);
+  }
   run_->Start(Memo1);
 }
 

@@ -20,6 +20,7 @@ class DockLayout;
 class PasteEdit;
 class QUrl;
 class ResultCleanUp;
+class UserWordActions;
 class WindowFeatures;
 class QProgressBar;
 class QPushButton;
@@ -145,5 +146,6 @@ class TForm1 : public QWidget {
   AnnotationRun* run_ = nullptr;
   ResultCleanUp* cleanUp_ = nullptr;
   WindowFeatures* features_ = nullptr;
+  UserWordActions* userWords_ = nullptr;
   QTimer progressDelay_;  // shows the progress bar once a run lasts
 };

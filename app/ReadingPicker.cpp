@@ -112,6 +112,20 @@ void ReadingPicker::ShowMenu(int at, const QPoint& globalPos) {
             [this, open, contents, value] { Choose(open, contents, value); });
         top << action;
       }
+      if (remember_) {
+        if (const auto line = LineAt(open, contents)) {
+          if (!top.isEmpty()) {
+            auto* separator = new QAction(menu);
+            separator->setSeparator(true);
+            top << separator;
+          }
+          auto* action = new QAction(QStringLiteral("记住这个读音(&M)…"), menu);
+          action->setObjectName(QStringLiteral("RememberReading"));
+          connect(action, &QAction::triggered, this,
+                  [this, at = *line] { remember_(at); });
+          top << action;
+        }
+      }
     }
   }
   if (!top.isEmpty()) {
@@ -173,26 +187,61 @@ bool ReadingPicker::Choose(int open, const QString& contents,
   return true;
 }
 
-QStringList ReadingPicker::TableReadingsUnder(int open) const {
-  if (!tableReadings_) return {};
+bool ReadingPicker::PairAt(int open, QString& readings, qsizetype& offset,
+                           QString& below) const {
   // The whole readings line (a line of groups holds no escapes, so its
   // blocks' own text is its text) and the whole line below it.
   const QTextBlock at = memo_->document()->findBlock(open);
   QTextBlock block = at;
   while (ContinuesLine(block) && block.previous().isValid())
     block = block.previous();
-  QString readings;
-  qsizetype offset = -1;
+  offset = -1;
   for (bool first = true; block.isValid() && (first || ContinuesLine(block));
        first = false, block = block.next()) {
     if (block == at) offset = readings.size() + (open - block.position());
     readings += block.text();
   }
-  if (!block.isValid() || offset < 0) return {};
-  QString below;
+  if (!block.isValid() || offset < 0) return false;
   for (bool first = true; block.isValid() && (first || ContinuesLine(block));
        first = false, block = block.next())
     AppendBlockText(below, block);
+  return true;
+}
+
+std::optional<ReadingPicker::LineAtGroup> ReadingPicker::LineAt(
+    int open, const QString& contents) const {
+  QString readings, below;
+  qsizetype offset = -1;
+  if (!PairAt(open, readings, offset, below)) return std::nullopt;
+  std::vector<lanterwick::ResultGroup> groups;
+  const std::u16string_view units = Utf16View(readings);
+  if (!lanterwick::ReadingsLineGroups(units, groups)) return std::nullopt;
+  const auto characters = lanterwick::LineCharacters(Utf16View(below));
+  if (characters.size() != groups.size()) return std::nullopt;
+  LineAtGroup line;
+  line.open = open;
+  line.contents = contents;
+  line.index = -1;
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    if (static_cast<qsizetype>(groups[k].open) == offset)
+      line.index = static_cast<int>(k);
+    line.characters << QString::fromUtf16(
+        characters[k].data(), static_cast<qsizetype>(characters[k].size()));
+    const auto shown = lanterwick::GroupReadings(units, groups[k]);
+    line.readings << (shown.empty() ? QString()
+                                    : QString::fromUtf16(shown[0].data(),
+                                                         static_cast<qsizetype>(
+                                                             shown[0].size())));
+  }
+  if (line.index < 0) return std::nullopt;
+  return line;
+}
+
+QStringList ReadingPicker::TableReadingsUnder(int open) const {
+  if (!tableReadings_) return {};
+  QString readings, below;
+  qsizetype offset = -1;
+  if (!PairAt(open, readings, offset, below)) return {};
 
   const auto character = lanterwick::CharacterUnder(
       Utf16View(readings), Utf16View(below), static_cast<std::size_t>(offset));

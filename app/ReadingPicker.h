@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 #include "pinyin/Readings.h"
 
@@ -38,6 +39,22 @@ class ReadingPicker : public QObject {
   // document position `open`, if that group still holds `contents`.
   bool Choose(int open, const QString& contents, const QString& reading);
 
+  // One more action after the extra ones given at construction.
+  void AddExtraAction(QAction* action) { extraActions_ << action; }
+
+  // "记住这个读音…" after the readings, for a group whose line pairs with
+  // the line below: called with the group, the line's characters and the
+  // first reading each group shows, and the group's place among them.
+  struct LineAtGroup {
+    int open = 0;
+    QString contents;
+    QStringList characters, readings;
+    int index = 0;
+  };
+  void SetRemember(std::function<void(const LineAtGroup&)> remember) {
+    remember_ = std::move(remember);
+  }
+
  signals:
   // A reading was chosen for the group that opens at `open`.
   void ReadingChosen(int open);
@@ -51,10 +68,16 @@ class ReadingPicker : public QObject {
   // document position `open`, if its line pairs with the line below and
   // the table gives it two or more.
   QStringList TableReadingsUnder(int open) const;
+  // The readings line around the group opening at `open` and the line
+  // below it, each whole; false when the group's line has no line below.
+  bool PairAt(int open, QString& readings, qsizetype& offset,
+              QString& below) const;
+  std::optional<LineAtGroup> LineAt(int open, const QString& contents) const;
   bool Busy() const;
 
   QPlainTextEdit* memo_;
   QList<QAction*> extraActions_;
   TableReadings tableReadings_;
   QPointer<QMenu> menu_;  // the menu now open
+  std::function<void(const LineAtGroup&)> remember_;
 };

@@ -8,12 +8,16 @@
 #include "Form1.h"
 #include "Style.h"
 #include "Translations.h"
+#include "choice/UserWordsPath.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Lanterwick"));
-  // Where the window's settings are kept.
-  QApplication::setOrganizationName(QStringLiteral("Ombrelin"));
+  // Where the window's settings and the user's word list are kept; the
+  // command line finds the list by the same names.
+  QApplication::setApplicationName(
+      QString::fromLatin1(lanterwick::kApplicationName));
+  QApplication::setOrganizationName(
+      QString::fromLatin1(lanterwick::kOrganizationName));
   QApplication::setDesktopFileName(QStringLiteral("lanterwick"));
   QApplication::setWindowIcon(AppIcon());
   InstallQtTranslations(app, TranslationLocale());

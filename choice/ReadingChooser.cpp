@@ -6,9 +6,10 @@
 #include <limits>
 
 #include "choice/ChoiceHash.h"
-#include "pinyin/Tones.h"
-
 #include "choice/OwnWords.h"
+#include "choice/Syllables.h"
+#include "choice/UserWords.h"
+#include "pinyin/Tones.h"
 
 namespace lanterwick {
 namespace {
@@ -233,6 +234,11 @@ ReadingChooser::ReadingChooser(const DBList& table) : table_(table) {
   poly_ = ownPoly_;
 }
 
+int ReadingChooser::ChosenTone(std::uint32_t id, ReadingChoice choice) const {
+  return choice.own != 0 ? SyllableTone(choice.own)
+                         : ToneOf(table_.Readings(id)[choice.index]);
+}
+
 // Cuts a line into words around a position: the Han characters within
 // kSpan of it, by the lowest total cost (highest product of word
 // probabilities), ties to the cut found first. The words starting at each
@@ -349,13 +355,23 @@ namespace {
 bool MayBeLightByRule(char32_t c) {
   constexpr std::uint64_t kLow = [] {
     std::uint64_t bits = 0;
-    for (char32_t r : U"子头过吗呢吧啊啦嘛呀哦") bits |= std::uint64_t{1} << (r & 63);
+    for (char32_t r : U"子头过吗呢吧啊啦嘛呀哦")
+      bits |= std::uint64_t{1} << (r & 63);
     return bits;
   }();
   if (!((kLow >> (c & 63)) & 1)) return false;
   switch (c) {
-    case U'子': case U'头': case U'过': case U'吗': case U'呢': case U'吧':
-    case U'啊': case U'啦': case U'嘛': case U'呀': case U'哦':
+    case U'子':
+    case U'头':
+    case U'过':
+    case U'吗':
+    case U'呢':
+    case U'吧':
+    case U'啊':
+    case U'啦':
+    case U'嘛':
+    case U'呀':
+    case U'哦':
       return true;
     default:
       return false;
@@ -381,7 +397,8 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       // The end of a word (孩子, 小伙子, 石头), or before 们 (孩子们); 子
       // also alone after a word the data lacks (包子).
       const Segmenter::Word w = words.At(p);
-      if (w.begin < p) return w.end == p + 1 || (w.end == p + 2 && next == U'们');
+      if (w.begin < p)
+        return w.end == p + 1 || (w.end == p + 2 && next == U'们');
       // Not 其子, 之子 (a son), nor 子 starting a word the data lacks.
       return c == U'子' && w.end == p + 1 && (!IsHan(next) || next == U'们') &&
              !In(u"的了是和与及在对给把被其之个位名", prev);
@@ -432,7 +449,6 @@ bool LightByRule(Segmenter& words, std::size_t p) {
 }
 
 }  // namespace
-
 
 int ReadingChooser::Ruled(std::span<const char32_t> cps, std::size_t p,
                           std::uint32_t id, unsigned readings) const {
@@ -574,6 +590,8 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
   // Most characters have one reading: clear all, then visit the others.
   static_assert(static_cast<int>(ChoiceSource::kSingle) == 0);
   std::memset(static_cast<void*>(out.data()), 0, n * sizeof(ReadingChoice));
+  // The user's words come first, and what they settle is not asked again.
+  if (options.userWords) options.userWords->Apply(cps.first(n), out.first(n));
   OwnWordsAndLightTones(words, ids.first(n), out.first(n), options);
   if (options.toneChange)
     ChangeTones(words, ids.first(n), out.first(n), options.lightTone);
@@ -587,7 +605,8 @@ void ReadingChooser::Take(std::uint32_t id, std::u16string_view syllable,
   const unsigned n = readings_[id];
   for (unsigned k = 0; k < n; ++k) {
     if (table_.Readings(id)[k] == syllable) {
-      if (n > 1) choice = {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
+      if (n > 1)
+        choice = {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
       return;
     }
   }
@@ -605,6 +624,10 @@ void ReadingChooser::Take(std::uint32_t id, std::u16string_view syllable,
 // The chosen reading, spoken light: the character's own light reading with
 // the same letters where it has one (卜 bo), else the chosen one unmarked.
 void ReadingChooser::MakeLight(std::uint32_t id, ReadingChoice& choice) const {
+  if (choice.own != 0) {  // the user's, which the table lacks
+    if (SyllableTone(choice.own) != 5) choice.tone = 5;
+    return;
+  }
   const std::u16string_view chosen = table_.Readings(id)[choice.index];
   if (ToneOf(chosen) == 5) return;
   const std::u16string letters = StyleReadings(chosen, ToneStyle::kNone);
@@ -634,7 +657,8 @@ constexpr std::size_t kMaxOwn = ReadingChooser::kMaxOwnWord;
     const std::size_t len = w.word.size();
     if (len > kMaxOwn || len > cps.size() - p) continue;
     bool same = true;
-    for (std::size_t j = 0; j < len && same; ++j) same = cps[p + j] == w.word[j];
+    for (std::size_t j = 0; j < len && same; ++j)
+      same = cps[p + j] == w.word[j];
     if (!same) continue;
     const Segmenter::Word first = words.At(p);
     const Segmenter::Word last = words.At(p + len - 1);
@@ -669,7 +693,10 @@ void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
   std::size_t lastFound = n + kMaxOwn;  // none yet
   for (std::size_t p = 0; p < n; ++p) {
     const std::uint32_t id = ids[p];
-    if (id < known && readings[id] > 1)
+    // Settled by the user's words (only they have set a choice yet): no
+    // other evidence counts, but the light tone applies as to any word.
+    const bool user = out[p].source != ChoiceSource::kSingle;
+    if (!user && id < known && readings[id] > 1)
       out[p] = ChooseOne(words, p, id, readings[id]);
     const OwnWord* here = nullptr;
     if (p + 1 < n) {
@@ -681,7 +708,7 @@ void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
       }
     }
     found[p % kMaxOwn] = here;
-    if (p - lastFound < kMaxOwn) [[unlikely]] {
+    if (!user && p - lastFound < kMaxOwn) [[unlikely]] {
       if (DecideByOwnWord(cps, ids, out, found, p, options)) continue;
     }
     if (options.lightTone && p > 0 &&
@@ -711,8 +738,8 @@ bool ReadingChooser::DecideByOwnWord(
   if (decides == nullptr) return false;
   const bool other =
       !decides->other.empty() && OtherMeaning(decides->word, cps, from);
-  const std::u16string_view syllable = OwnWord::Syllable(
-      other ? decides->other : decides->reading, p - from);
+  const std::u16string_view syllable =
+      OwnWord::Syllable(other ? decides->other : decides->reading, p - from);
   const std::uint32_t id = ids[p];
   if (cps[p] == U'一' || cps[p] == U'不') {
     // The tone change decides these; a listed light one (差不多) stays.
@@ -741,8 +768,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     };
     if (!known(ids[i]) || !known(next) || !IsHan(cps[i + 1])) continue;
     if (out[i].tone == 5) continue;  // a listed word's light 不 (差不多)
-    if (ToneOf(table_.Readings(ids[i])[out[i].index]) != (c == U'一' ? 1 : 4))
-      continue;
+    if (ChosenTone(ids[i], out[i]) != (c == U'一' ? 1 : 4)) continue;
     const char32_t prev = i > 0 ? cps[i - 1] : 0;
     const char32_t prev2 = i > 1 ? cps[i - 2] : 0;
     const char32_t after1 = cps[i + 1];
@@ -752,7 +778,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
       out[i].tone = 5;
       continue;
     }
-    const int after = ToneOf(table_.Readings(next)[out[i + 1].index]);
+    const int after = ChosenTone(next, out[i + 1]);
     if (c == U'不') {
       // 看不见, 听不懂, 买不起: between a verb and its complement, light.
       if (lightTone &&
@@ -773,17 +799,24 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     const bool numeral = IsNumeral(prev) || prev == U'第' || prev == U'初';
     const bool decimal = (prev == U'点' || prev == U'比') && IsNumeral(prev2);
     const bool counts = IsNumeral(after1) && !In(u"百千万亿", after1);
-    const bool orders =
-        after1 == U'月' || In(u"楼号", after1) ||
-        (after1 == U'点' && IsNumeral(after2)) ||
-        (after1 == U'年' && after2 == U'级') ||
-        (after1 == U'季' && after2 == U'度') ||
-        (after1 == U'等' && In(u"奖品功座舱", after2));
+    const bool orders = after1 == U'月' || In(u"楼号", after1) ||
+                        (after1 == U'点' && IsNumeral(after2)) ||
+                        (after1 == U'年' && after2 == U'级') ||
+                        (after1 == U'季' && after2 == U'度') ||
+                        (after1 == U'等' && In(u"奖品功座舱", after2));
     if (numeral || decimal || counts || orders) continue;
     const Segmenter::Word word = words.At(i);
     if (word.end - word.begin > 1 && word.end == i + 1) continue;
     out[i].tone = after == 4 || after == 5 ? 2 : 4;
   }
+}
+
+std::pair<std::size_t, std::size_t> ReadingChooser::WordAt(
+    std::span<const char32_t> cps, std::size_t p) const {
+  if (p >= cps.size()) return {p, p};
+  Segmenter words(cps);
+  const Segmenter::Word word = words.At(p);
+  return {word.begin, word.end};
 }
 
 const ReadingChooser& CarriedChooser() {

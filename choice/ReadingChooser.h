@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "dictionary/CharTable.h"
@@ -32,6 +33,7 @@ namespace lanterwick {
 
 class Segmenter;
 struct OwnWord;
+class UserWords;
 
 enum class ChoiceSource : std::uint8_t {
   kSingle,    // nothing to choose: no row, or one reading
@@ -49,6 +51,9 @@ struct ReadingChoice {
   // spoken light (only with ChooseOptions::lightTone): write it without a
   // tone (朋友 péng you, 看不见 kàn bu jiàn).
   std::uint8_t tone = 0;
+  // Not 0: a reading of the user's own that the table lacks, as a syllable
+  // id (choice/Syllables.h); `index` is then 0 and means nothing.
+  std::uint16_t own = 0;
 };
 
 struct ChooseOptions {
@@ -60,6 +65,8 @@ struct ChooseOptions {
   // and verbs (妈妈 mā ma, 看看 kàn kan); with toneChange also 一 and 不
   // (看一看, 看不见). Off: every syllable in a tone of its own.
   bool lightTone = false;
+  // The user's words, stronger than any other evidence; may be null.
+  const UserWords* userWords = nullptr;
 };
 
 class ReadingChooser {
@@ -83,6 +90,11 @@ class ReadingChooser {
               std::span<ReadingChoice> out) const;
   void Choose(std::span<const char32_t> cps, std::span<const std::uint32_t> ids,
               std::span<ReadingChoice> out, const ChooseOptions& options) const;
+
+  // The word the line is cut into around position p, [begin, end): what
+  // the window offers to remember as one entry of the user's list.
+  std::pair<std::size_t, std::size_t> WordAt(std::span<const char32_t> cps,
+                                             std::size_t p) const;
 
   // What the grammar rules (the surname after 姓 among them) say of the
   // polyphone at cps[p], as an index into its readings, or -1 when none
@@ -110,6 +122,7 @@ class ReadingChooser {
   void MakeLight(std::uint32_t id, ReadingChoice& choice) const;
   void ChangeTones(Segmenter& words, std::span<const std::uint32_t> ids,
                    std::span<ReadingChoice> out, bool lightTone) const;
+  int ChosenTone(std::uint32_t id, ReadingChoice choice) const;
 
   const DBList& table_;
   // Per group id: the number of readings, at most 15; the character's

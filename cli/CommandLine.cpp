@@ -8,9 +8,12 @@
 #include <string_view>
 
 #include "annotation/Utf8Annotator.h"
+#include "choice/UserWords.h"
+#include "choice/UserWordsPath.h"
 #include "cli/FileIdentity.h"
 #include "cli/Input.h"
 #include "cli/Platform.h"
+#include "cli/WordLists.h"
 #include "dictionary/CharTable.h"
 #include "version/Version.h"
 
@@ -22,7 +25,9 @@ struct Options {
   enum class Action { kAnnotate, kHelp, kVersion };
   Action action = Action::kAnnotate;
   RenderOptions render;
-  std::vector<std::string> files;  // "-" is standard input
+  std::vector<std::string> files;      // "-" is standard input
+  std::vector<std::string> wordLists;  // --words, in order
+  bool defaultWordList = true;
 };
 
 // A value an option takes by name.
@@ -122,6 +127,25 @@ constexpr Flag kFlags[] = {
      .help = "groups (default: readings line, then the line) or\n"
              "ruby-html (an HTML page, each character with its\n"
              "readings above it; use with --best for one each)"},
+    {.heading =
+         "Word lists (readings of your own, which --ranked and --best use\n"
+         "before anything else; see below):",
+     .name = "--words",
+     .valueName = "FILE",
+     .apply =
+         [](Options& o, std::string_view v) {
+           o.wordLists.emplace_back(v);
+           return true;
+         },
+     .help = "read the word list FILE too; may be given again,\n"
+             "and a later list wins for a word two lists give"},
+    {.name = "--no-user-words",
+     .apply =
+         [](Options& o, std::string_view) {
+           o.defaultWordList = false;
+           return true;
+         },
+     .help = "do not read the default word list"},
     {.heading = "",
      .shortName = "-h",
      .name = "--help",
@@ -170,6 +194,7 @@ std::string HelpText(const std::string& prog) {
     }
     text += '\n';
   }
+  text += WordListHelp();
   return text;
 }
 
@@ -436,7 +461,22 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
   if (!options.render.lightTone && options.render.mode == ReadingMode::kAll)
     messages.Say(
         "warning: --no-light-tone changes nothing without --ranked or --best");
-  return AnnotateInputs(options, in, output, messages);
+  // Nor does a word list; the default one is not even read then.
+  if (!options.wordLists.empty() && options.render.mode == ReadingMode::kAll)
+    messages.Say("warning: --words changes nothing without --ranked or --best");
+  UserWords words(CarriedTable());
+  WordListStatus lists;
+  if (options.render.mode != ReadingMode::kAll) {
+    const std::string defaultList =
+        options.defaultWordList ? DefaultUserWordsPath() : std::string();
+    lists = LoadWordLists(defaultList, options.wordLists, words,
+                          [&](const std::string& m) { messages.Say(m); });
+    if (!words.Empty()) options.render.userWords = &words;
+  }
+  const int status = AnnotateInputs(options, in, output, messages);
+  if (status != 0) return status;
+  // An unusable list is a failed input; skipped lines of one, status 3.
+  return lists.failed ? 1 : lists.skippedLines ? 3 : 0;
 }
 
 }  // namespace lanterwick

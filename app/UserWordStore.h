@@ -1,0 +1,57 @@
+// The window's side of the user's word list: the default list file, read
+// again before each "查询" when another program has changed it, and written
+// atomically (QSaveFile), so that the command line reading it at the same
+// moment sees the old list or the new one, never half. An edit goes in on
+// top of the file as it is at that moment: what another program wrote
+// meanwhile stays.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "choice/UserWords.h"
+
+class UserWordStore {
+ public:
+  // `path` empty: the default list, words.txt in AppDataLocation.
+  explicit UserWordStore(const lanterwick::DBList& table, QString path = {});
+  ~UserWordStore();
+
+  static QString DefaultPath();
+  const QString& Path() const { return path_; }
+
+  // Reads the file again if it changed since it was last read; returns the
+  // words for the next run, or null when the list is empty. What it
+  // returns stays valid as long as the store.
+  const lanterwick::UserWords* Refresh();
+
+  // The entries as the list has them, a later one for a word replacing an
+  // earlier one in its place. As of the last Refresh() or Apply().
+  const std::vector<lanterwick::UserWord>& Entries() const { return entries_; }
+  // The last reading's problems, one line each, for the user.
+  const QStringList& Problems() const { return problems_; }
+
+  // Puts `edits` in on top of the file as it is now and writes it; false,
+  // with `error` set, when it cannot be written.
+  bool Apply(std::span<const lanterwick::UserWordEdit> edits, QString* error);
+
+ private:
+  void Load(const QByteArray& bytes);
+
+  const lanterwick::DBList& table_;
+  QString path_;
+  QByteArray loaded_;  // the bytes the entries come from
+  bool everRead_ = false;
+  std::vector<lanterwick::UserWord> entries_;
+  QStringList problems_;
+  // Every version built stays: a run on a worker thread may still hold an
+  // earlier one. Lists change only when the user edits one.
+  std::vector<std::unique_ptr<lanterwick::UserWords>> versions_;
+};
+
+// A problem of a list in the window's words.
+QString DescribeUserWordProblem(const lanterwick::UserWordProblem& problem);

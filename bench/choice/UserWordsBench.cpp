@@ -1,0 +1,222 @@
+// What a user's word list costs: reading a list of 10,000 entries (parse
+// and build, once at start), and best-mode annotation of several MB of prose
+// with and without it. The list is made from the corpus itself (words of two
+// to four characters found in the prose, read as the table's first reading,
+// every tenth with a tone the table lacks), so the words do occur and
+// matches are paid for.
+//
+//   LANTERWICK_CORPUS=DIR user_words_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "annotation/Utf8Annotator.h"
+#include "choice/Syllables.h"
+#include "choice/UserWords.h"
+#include "text/Utf.h"
+
+namespace {
+
+using namespace lanterwick;
+
+std::string ReadCorpus() {
+  std::vector<std::string> dirs;
+  if (const char* env = std::getenv("LANTERWICK_CORPUS")) dirs.push_back(env);
+  dirs.push_back(LANTERWICK_SOURCE_DIR "/../shared/corpus");
+  dirs.push_back(LANTERWICK_SOURCE_DIR "/../../shared/corpus");
+  for (const std::string& dir : dirs) {
+    std::ifstream in(dir + "/prose.txt", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    if (!s.str().empty()) return s.str();
+  }
+  std::cerr << "corpus not found; set LANTERWICK_CORPUS\n";
+  return {};
+}
+
+const std::string& Prose() {
+  static const std::string text = ReadCorpus();
+  return text;
+}
+
+// Several MB: the prose repeated.
+const std::string& Input() {
+  static const std::string text = [] {
+    std::string t;
+    while (!Prose().empty() && t.size() < (std::size_t{8} << 20)) t += Prose();
+    return t;
+  }();
+  return text;
+}
+
+bool IsHan(char32_t cp) { return cp >= 0x4E00 && cp <= 0x9FFF; }
+
+std::string FirstReading(char32_t cp, bool otherTone) {
+  const std::u16string_view first = CarriedTable().ReadingsOf(cp)[0];
+  if (!otherTone) return Utf16ToUtf8(first);
+  const ParsedSyllable s = ParseSyllable(first);
+  const int tone = SyllableTone(s.id) % 4 + 1;  // another tone
+  return Utf16ToUtf8(MarkedSyllable(
+      static_cast<std::uint16_t>(s.id - SyllableTone(s.id) + tone)));
+}
+
+const std::string& ListText() {
+  static const std::string list = [] {
+    std::u16string units;
+    Utf8ToUtf16(Prose(), units);
+    std::u32string cps;
+    for (char16_t c : units) cps.push_back(c);  // Han is in the BMP
+    std::unordered_set<std::u32string> seen;
+    std::string text = "# made from the corpus by user_words_bench\n";
+    std::size_t made = 0;
+    for (std::size_t i = 0; i + 4 < cps.size() && made < 10000; i += 11) {
+      const std::size_t len = 2 + made % 3;
+      const std::u32string word = cps.substr(i, len);
+      bool han = true;
+      for (char32_t c : word) han = han && IsHan(c);
+      if (!han || !seen.insert(word).second) continue;
+      std::u16string w(word.begin(), word.end());
+      text += Utf16ToUtf8(w);
+      text += '\t';
+      for (std::size_t k = 0; k < word.size(); ++k) {
+        if (k > 0) text += ' ';
+        text += FirstReading(word[k], made % 10 == 0 && k == 0);
+      }
+      text += '\n';
+      ++made;
+    }
+    return text;
+  }();
+  return list;
+}
+
+std::unique_ptr<UserWords> Load() {
+  auto words = std::make_unique<UserWords>(CarriedTable());
+  words->Add(ParseUserWords(ListText()).words);
+  return words;
+}
+
+void BM_LoadUserWords(benchmark::State& state) {
+  CarriedTable();
+  ListText();
+  std::size_t size = 0;
+  for (auto _ : state) {
+    const std::unique_ptr<UserWords> words = Load();
+    size = words->Size();
+    benchmark::DoNotOptimize(words.get());
+  }
+  state.counters["words"] = static_cast<double>(size);
+  state.counters["list_bytes"] = static_cast<double>(ListText().size());
+}
+BENCHMARK(BM_LoadUserWords)->Unit(benchmark::kMillisecond);
+
+void BM_ParseOnly(benchmark::State& state) {
+  CarriedTable();
+  ListText();
+  for (auto _ : state) {
+    UserWordList l = ParseUserWords(ListText());
+    benchmark::DoNotOptimize(l.words.data());
+  }
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+// The command line's --best run, with (1) or without (0) the list.
+void BM_Best(benchmark::State& state) {
+  const std::unique_ptr<UserWords> words = Load();
+  RenderOptions options;
+  options.mode = ReadingMode::kBest;
+  if (state.range(0) != 0) options.userWords = words.get();
+  std::size_t written = 0;
+  for (auto _ : state) {
+    Utf8Annotator a(
+        CarriedTable(),
+        [&](const char*, std::size_t n) {
+          written += n;
+          return true;
+        },
+        options);
+    a.Begin();
+    a.Feed(Input());
+    a.End();
+    a.Close();
+  }
+  benchmark::DoNotOptimize(written);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(Input().size()));
+}
+BENCHMARK(BM_Best)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The two figures the list must meet, timed apart from the library's runs:
+// the best of several rounds in CPU time, as the machine may be shared.
+void Summary() {
+  struct Clock {
+    static std::clock_t now() { return std::clock(); }
+  };
+  const auto seconds = [](std::clock_t d) {
+    return static_cast<double>(d) / CLOCKS_PER_SEC;
+  };
+  double load = 1e9;
+  for (int round = 0; round < 20; ++round) {
+    const auto t0 = Clock::now();
+    const std::unique_ptr<UserWords> words = Load();
+    benchmark::DoNotOptimize(words.get());
+    load = std::min(load, seconds(Clock::now() - t0));
+  }
+  const std::unique_ptr<UserWords> words = Load();
+  double best[2] = {1e9, 1e9};
+  for (int round = 0; round < 5; ++round) {
+    for (int with = 0; with < 2; ++with) {
+      RenderOptions options;
+      options.mode = ReadingMode::kBest;
+      if (with) options.userWords = words.get();
+      std::size_t written = 0;
+      const auto t0 = Clock::now();
+      Utf8Annotator a(
+          CarriedTable(),
+          [&](const char*, std::size_t n) {
+            written += n;
+            return true;
+          },
+          options);
+      a.Begin();
+      a.Feed(Input());
+      a.End();
+      a.Close();
+      benchmark::DoNotOptimize(written);
+      best[with] = std::min(best[with], seconds(Clock::now() - t0));
+    }
+  }
+  const double mb = static_cast<double>(Input().size()) / 1e6;
+  std::printf(
+      "\nuser words: %zu entries (%zu bytes) read and built in %.2f ms of CPU "
+      "time\n"
+      "--best on %.1f MB: %.1f MB/s without the list, %.1f MB/s with it "
+      "(%+.1f %% CPU time)\n",
+      words->Size(), ListText().size(), load * 1e3, mb, mb / best[0],
+      mb / best[1], (best[1] / best[0] - 1) * 100);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (Prose().empty()) return 1;
+  if (std::getenv("DUMP_LIST")) {
+    std::fputs(ListText().c_str(), stdout);
+    return 0;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!std::getenv("NO_SUMMARY")) Summary();
+  return 0;
+}

@@ -1,0 +1,580 @@
+#include "choice/UserWords.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "choice/Syllables.h"
+#include "text/Utf.h"
+
+namespace lanterwick {
+namespace {
+
+bool IsHan(char32_t cp) {
+  return cp == 0x3007 || (cp >= 0x3400 && cp <= 0x4DBF) ||
+         (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+         (cp >= 0x20000 && cp <= 0x323AF);
+}
+
+bool IsBadInWord(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xFFFD ||
+         cp == 0xFEFF;
+}
+
+std::string Utf8Of(std::u32string_view cps) {
+  std::u16string units;
+  for (char32_t c : cps) {
+    if (c < 0x10000) {
+      units.push_back(static_cast<char16_t>(c));
+    } else {
+      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    }
+  }
+  return Utf16ToUtf8(units);
+}
+
+// The index of `reading` among the readings of group `id`, or -1.
+int TableIndex(const DBList& table, std::uint32_t id,
+               std::u16string_view reading) {
+  int k = 0;
+  for (const std::u16string_view r : table.Readings(id)) {
+    if (r == reading) return k;
+    ++k;
+  }
+  return -1;
+}
+
+bool IsUtf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    const int got = DecodeUtf8(s + i, n - i, cp);
+    if (got <= 0) return false;
+    i += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// Splits a line at blanks (TAB, space, and the ideographic space a Chinese
+// keyboard types), into `fields`; false when it is not UTF-8. A
+// line has no business with more fields than a word has characters.
+constexpr std::size_t kMaxFields = kMaxUserWordLength + 2;
+struct LineFields {
+  std::array<std::string_view, kMaxFields> at;
+  std::size_t count = 0;  // may exceed kMaxFields; those past it are dropped
+};
+bool Fields(std::string_view line, LineFields& fields) {
+  fields.count = 0;
+  if (!IsUtf8(line)) return false;
+  const char* s = line.data();
+  const std::size_t n = line.size();
+  std::size_t i = 0;
+  // A blank: TAB, space or U+3000 (E3 80 80); its length, or 0.
+  const auto blank = [&](std::size_t k) -> std::size_t {
+    if (s[k] == ' ' || s[k] == '\t') return 1;
+    return s[k] == '\xE3' && k + 2 < n && s[k + 1] == '\x80' &&
+                   s[k + 2] == '\x80'
+               ? 3
+               : 0;
+  };
+  while (i < n) {
+    if (const std::size_t b = blank(i)) {
+      i += b;
+      continue;
+    }
+    const std::size_t from = i;
+    while (i < n && blank(i) == 0) ++i;
+    if (fields.count < kMaxFields)
+      fields.at[fields.count] = line.substr(from, i - from);
+    ++fields.count;
+  }
+  return true;
+}
+
+// The code points of valid UTF-8.
+std::u32string CodePoints(std::string_view utf8) {
+  std::u32string out;
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t cp = 0xFFFD;
+    const int got = DecodeUtf8(s + i, utf8.size() - i, cp);
+    i += got > 0 ? static_cast<std::size_t>(got) : 1;
+    out.push_back(cp);
+  }
+  return out;
+}
+
+// Readings as typed, parsed once each: a list of 10,000 words holds some
+// 30,000 readings but only a thousand or two spellings. Spellings of up to
+// 7 bytes are kept, packed into their key with their length.
+class SyllableCache {
+ public:
+  ParsedSyllable Parse(std::string_view text) {
+    if (text.size() > 7) return ParseSlow(text);
+    std::uint64_t key = text.size();
+    for (char c : text) key = key << 8 | static_cast<unsigned char>(c);
+    const std::size_t slot =
+        static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 54);
+    if (keys_[slot] != key) {
+      keys_[slot] = key;
+      values_[slot] = ParseSlow(text);
+    }
+    return values_[slot];
+  }
+
+ private:
+  ParsedSyllable ParseSlow(std::string_view text) {
+    units_.clear();
+    Utf8ToUtf16(text, units_);
+    return ParseSyllable(units_);
+  }
+  std::array<std::uint64_t, 1024> keys_{};  // 0: never a key (length 0)
+  std::array<ParsedSyllable, 1024> values_{};
+  std::u16string units_;
+};
+
+// A line of a list without its break, its comment and its outer blanks.
+std::string_view Content(std::string_view line) {
+  line = line.substr(0, line.find('#'));
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!line.empty() && blank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+  // The ideographic space, U+3000, at either end.
+  constexpr std::string_view kWide = "\xE3\x80\x80";
+  while (line.starts_with(kWide)) line.remove_prefix(kWide.size());
+  while (line.ends_with(kWide)) line.remove_suffix(kWide.size());
+  return line;
+}
+
+// Calls f(line, number, hasBreak) for every line of `bytes` (after a byte
+// order mark), without its LF; a CR before it stays.
+template <typename F>
+void ForEachLine(std::string_view bytes, F&& f) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  std::size_t number = 0;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    std::size_t end = bytes.find('\n', pos);
+    const bool hasBreak = end != bytes.npos;
+    if (!hasBreak) end = bytes.size();
+    f(bytes.substr(pos, end - pos), ++number, hasBreak);
+    pos = end + 1;
+  }
+}
+
+// The word a line gives, for matching edits: its first field, or empty.
+std::u32string WordOfLine(std::string_view line) {
+  const std::string_view content = Content(line);
+  LineFields fields;
+  if (content.empty() || !Fields(content, fields) || fields.count == 0)
+    return {};
+  return CodePoints(fields.at[0]);
+}
+
+}  // namespace
+
+UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
+  UserWordList list;
+  if (bytes.size() > kUserWordsMaxBytes) {
+    list.problems.push_back({0, UserWordFault::kTooLarge, {}, 0, 0, 0});
+    return list;
+  }
+  auto problem = [&](std::size_t line, UserWordFault fault,
+                     std::string_view text = {}) -> UserWordProblem* {
+    ++list.skipped;
+    if (list.problems.size() >= kMaxProblems) return nullptr;
+    list.problems.push_back({line, fault, std::string(text), 0, 0, 0});
+    return &list.problems.back();
+  };
+  list.words.reserve(static_cast<std::size_t>(
+      std::count(bytes.begin(), bytes.end(), '\n') + 1));
+  LineFields fields;
+  SyllableCache syllables;
+  ForEachLine(bytes, [&](std::string_view raw, std::size_t number, bool) {
+    const std::string_view line = Content(raw);
+    if (line.empty()) return;
+    if (!Fields(line, fields)) {
+      problem(number, UserWordFault::kNotUtf8);
+      return;
+    }
+    if (fields.count == 0) return;
+    const std::string_view word = fields.at[0];
+    UserWord entry;
+    entry.word = CodePoints(word);
+    const std::size_t count = fields.count - 1;
+    if (std::any_of(entry.word.begin(), entry.word.end(), IsBadInWord)) {
+      problem(number, UserWordFault::kBadCharacter, word);
+      return;
+    }
+    if (entry.word.size() == 1 && !IsHan(entry.word[0])) {
+      problem(number, UserWordFault::kNotHan, word);
+      return;
+    }
+    if (entry.word.size() > UserWords::kMaxLength) {
+      problem(number, UserWordFault::kTooLong, word);
+      return;
+    }
+    if (count == 0) {
+      problem(number, UserWordFault::kNoReadings, word);
+      return;
+    }
+    if (count != entry.word.size()) {
+      if (UserWordProblem* p =
+              problem(number, UserWordFault::kReadingCount, word)) {
+        p->characters = entry.word.size();
+        p->readings = count;
+      }
+      return;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::string_view text = fields.at[k + 1];
+      const ParsedSyllable s = syllables.Parse(text);
+      if (s.fault != SyllableFault::kNone) {
+        problem(number,
+                s.fault == SyllableFault::kTwoTones ? UserWordFault::kTwoTones
+                                                    : UserWordFault::kNotPinyin,
+                text);
+        return;
+      }
+      if (!s.toneGiven && TableIndex(table, table.GroupIdOf(entry.word[k]),
+                                     MarkedSyllable(s.id)) < 0) {
+        problem(number, UserWordFault::kNoTone, text);
+        return;
+      }
+      entry.readings.push_back(s.id);
+    }
+    list.words.push_back(std::move(entry));
+  });
+  if (list.skipped > list.problems.size()) {
+    list.problems.push_back({0,
+                             UserWordFault::kTooManyProblems,
+                             {},
+                             0,
+                             0,
+                             list.skipped - list.problems.size()});
+  }
+  return list;
+}
+
+std::string DescribeUserWordFault(const UserWordProblem& p) {
+  switch (p.fault) {
+    case UserWordFault::kNotUtf8:
+      return "not valid UTF-8";
+    case UserWordFault::kNoReadings:
+      return "'" + p.text + "' has no readings";
+    case UserWordFault::kReadingCount:
+      return "'" + p.text + "' has " + std::to_string(p.characters) +
+             (p.characters == 1 ? " character but " : " characters but ") +
+             std::to_string(p.readings) +
+             (p.readings == 1 ? " reading" : " readings") +
+             " (one reading per character)";
+    case UserWordFault::kNotPinyin:
+      return "'" + p.text + "' is not a pinyin syllable";
+    case UserWordFault::kNoTone:
+      return "'" + p.text +
+             "' has no tone (a tone mark, or a number: 1 to 4, 5 for the "
+             "neutral tone)";
+    case UserWordFault::kTwoTones:
+      return "'" + p.text + "' has more than one tone";
+    case UserWordFault::kNotHan:
+      return "'" + p.text +
+             "': a word of one character must be a Chinese character";
+    case UserWordFault::kTooLong:
+      return "'" + p.text + "' is longer than " +
+             std::to_string(UserWords::kMaxLength) + " characters";
+    case UserWordFault::kBadCharacter:
+      return "the word holds a control character or U+FFFD";
+    case UserWordFault::kTooLarge:
+      return "larger than " + std::to_string(kUserWordsMaxBytes >> 20) +
+             " MB, not a word list; not read";
+    case UserWordFault::kTooManyProblems:
+      return std::to_string(p.count) + " more bad lines skipped";
+  }
+  return {};
+}
+
+std::string FormatProblem(std::string_view file, const UserWordProblem& p) {
+  std::string s(file);
+  if (p.line != 0) s += ':' + std::to_string(p.line);
+  s += ": ";
+  s += DescribeUserWordFault(p);
+  return s;
+}
+
+std::string FormatUserWord(const UserWord& word) {
+  std::string s = Utf8Of(word.word);
+  s += '\t';
+  for (std::size_t k = 0; k < word.readings.size(); ++k) {
+    if (k > 0) s += ' ';
+    AppendUtf8(MarkedSyllable(word.readings[k]), s);
+  }
+  return s;
+}
+
+std::string ApplyUserWordEdits(std::string_view text,
+                               std::span<const UserWordEdit> edits) {
+  // The last edit of a word wins; new words go at the end in edit order.
+  std::unordered_map<std::u32string, std::size_t> last;
+  std::vector<std::size_t> order;
+  for (std::size_t k = 0; k < edits.size(); ++k) {
+    const auto [at, fresh] = last.insert_or_assign(edits[k].word, k);
+    if (fresh) order.push_back(k);
+  }
+  std::vector<bool> written(edits.size(), false);
+  const std::size_t lf = text.find('\n');
+  const bool crlf = lf != text.npos && lf > 0 && text[lf - 1] == '\r';
+  const std::string_view lineBreak = crlf ? "\r\n" : "\n";
+  std::string out;
+  out.reserve(text.size() + 64 * order.size());
+  if (text.starts_with("\xEF\xBB\xBF")) out += "\xEF\xBB\xBF";
+  ForEachLine(text, [&](std::string_view line, std::size_t, bool hasBreak) {
+    const std::u32string word = WordOfLine(line);
+    const auto it = word.empty() ? last.end() : last.find(word);
+    if (it == last.end()) {
+      out += line;
+      if (hasBreak) out += '\n';
+      return;
+    }
+    const UserWordEdit& edit = edits[it->second];
+    if (written[it->second] || edit.readings.empty()) return;
+    written[it->second] = true;
+    out += FormatUserWord({edit.word, edit.readings});
+    if (hasBreak) out += lineBreak;
+  });
+  for (std::size_t k : order) {
+    const std::size_t final = last[edits[k].word];
+    if (written[final] || edits[final].readings.empty()) continue;
+    if (!out.empty() && out.back() != '\n' && out != "\xEF\xBB\xBF")
+      out += lineBreak;
+    out += FormatUserWord({edits[final].word, edits[final].readings});
+    out += lineBreak;
+  }
+  return out;
+}
+
+// The matcher. Words are found by a hash of their characters (as the
+// carried word data is: a text that shares a word's 39 hash bits is as good
+// as never met) in an open-addressed table that also holds every prefix of
+// two or more characters, so that a probe along the text stops at the first
+// key no longer word goes on from. A slot is one 64-bit value: the hash's
+// high bits, kMore, and where the word's readings start + 1 (0: a prefix
+// only). Bit sets answer most positions before any probe: the characters
+// some word starts with, those that are words of their own, and (hashed)
+// the pairs that start a longer word.
+struct UserWords::Impl {
+  struct Reading {
+    std::uint8_t index;  // in the table's group
+    std::uint16_t own;   // or, when the table lacks it, the syllable
+  };
+  static constexpr unsigned kPairBits = 18;
+  static constexpr char32_t kSetLimit = 0x40000;  // beyond: every start probes
+  static constexpr unsigned kValueBits = 24;
+  static constexpr std::uint64_t kValueMask = (1u << kValueBits) - 1;
+  // Set on a key some longer word goes on from: a probe stops at the first
+  // key without it.
+  static constexpr std::uint64_t kMore = std::uint64_t{1} << kValueBits;
+  static constexpr unsigned kLowBits = kValueBits + 1;
+  static constexpr std::size_t kMaxChars = kValueMask - kMaxLength - 1;
+
+  const DBList& table;
+  std::size_t words = 0;
+  std::vector<char32_t> chars;
+  std::vector<Reading> readings;
+  std::vector<std::uint64_t> slots;  // 0: empty
+  unsigned slotBits = 0;
+  std::size_t used = 0;
+  std::vector<std::uint64_t> starts =
+      std::vector<std::uint64_t>(kSetLimit / 64);
+  std::vector<std::uint64_t> singles =
+      std::vector<std::uint64_t>(kSetLimit / 64);
+  std::vector<std::uint64_t> pairs =
+      std::vector<std::uint64_t>((std::size_t{1} << kPairBits) / 64);
+  std::size_t longest = 0;
+  bool farSingles = false;  // a word of one character beyond kSetLimit
+  bool farStarts = false;   // a longer word starting beyond kSetLimit
+
+  explicit Impl(const DBList& t) : table(t) {}
+
+  static std::uint64_t Step(std::uint64_t h, char32_t c) {
+    return (h ^ c) * 0x100000001B3ull;
+  }
+  static constexpr std::uint64_t kStart = 0xCBF29CE484222325ull;
+  // The hash mixed so that its high bits, which pick the slot and are kept,
+  // depend on every character.
+  static std::uint64_t Mix(std::uint64_t h) {
+    h ^= h >> 29;
+    return h * 0x9E3779B97F4A7C15ull;
+  }
+  static std::uint32_t Pair(char32_t a, char32_t b) {
+    return ((a * 0x9E3779B1u) ^ (b * 0x85EBCA77u)) >> (32 - kPairBits);
+  }
+  static bool Test(const std::vector<std::uint64_t>& set, std::uint32_t bit) {
+    return set[bit / 64] >> (bit % 64) & 1;
+  }
+  static void Set(std::vector<std::uint64_t>& set, std::uint32_t bit) {
+    set[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+
+  // The slot of mixed hash `m`, or the empty slot where it would go.
+  std::size_t Slot(std::uint64_t m) const {
+    const std::uint64_t tag = m >> kLowBits << kLowBits;
+    const std::size_t mask = slots.size() - 1;
+    std::size_t j = static_cast<std::size_t>(m >> (64 - slotBits));
+    while (slots[j] != 0 && (slots[j] >> kLowBits << kLowBits) != tag)
+      j = (j + 1) & mask;
+    return j;
+  }
+
+  // Room for `more` keys at a load of at most 5/8.
+  void Reserve(std::size_t more) {
+    unsigned bits = std::max(slotBits, 6u);
+    while ((std::size_t{5} << bits) / 8 < used + more) ++bits;
+    if (bits == slotBits) return;
+    std::vector<std::uint64_t> old(std::size_t{1} << bits);
+    old.swap(slots);
+    slotBits = bits;
+    for (const std::uint64_t slot : old) {
+      if (slot == 0) continue;
+      // The slot keeps the hash's top bits only: they give its new home.
+      slots[Slot(slot | kValueMask)] = slot;
+    }
+  }
+
+  // The slot for mixed hash `m`, made when missing (as a prefix only).
+  std::size_t Insert(std::uint64_t m) {
+    if ((std::size_t{5} << slotBits) / 8 < used + 1) Reserve(used + 1);
+    const std::size_t s = Slot(m);
+    if (slots[s] == 0) {
+      slots[s] = m >> kLowBits << kLowBits;
+      ++used;
+    }
+    return s;
+  }
+
+  void Add(const UserWord& w) {
+    const std::size_t len = w.word.size();
+    if (len == 0 || len > kMaxLength || w.readings.size() != len) return;
+    std::uint64_t h = kStart;
+    for (std::size_t k = 0; k + 1 < len; ++k) {
+      h = Step(h, w.word[k]);
+      if (k >= 1) slots[Insert(Mix(h))] |= kMore;
+    }
+    h = Step(h, w.word[len - 1]);
+    const std::size_t s = Insert(Mix(h));
+    std::uint32_t at;
+    if ((slots[s] & kValueMask) != 0) {
+      // A word again: new readings.
+      at = static_cast<std::uint32_t>((slots[s] & kValueMask) - 1);
+    } else {
+      if (chars.size() >= kMaxChars) return;
+      at = static_cast<std::uint32_t>(chars.size());
+      chars.insert(chars.end(), w.word.begin(), w.word.end());
+      readings.resize(chars.size());
+      ++words;
+      slots[s] |= at + 1;
+    }
+    for (std::size_t k = 0; k < len; ++k) {
+      const int index = TableIndex(table, table.GroupIdOf(w.word[k]),
+                                   MarkedSyllable(w.readings[k]));
+      readings[at + k] = index >= 0
+                             ? Reading{static_cast<std::uint8_t>(index), 0}
+                             : Reading{0, w.readings[k]};
+    }
+    if (w.word[0] < kSetLimit) Set(starts, w.word[0]);
+    if (len == 1) {
+      if (w.word[0] < kSetLimit) Set(singles, w.word[0]);
+      farSingles = farSingles || w.word[0] >= kSetLimit;
+    } else {
+      Set(pairs, Pair(w.word[0], w.word[1]));
+      farStarts = farStarts || w.word[0] >= kSetLimit;
+    }
+    longest = std::max(longest, len);
+  }
+
+  // Where the readings of the longest word at the start of [s, s + avail)
+  // start + 1, and
+  // its length; 0 when none.
+  std::uint32_t Longest(const char32_t* s, std::size_t avail,
+                        std::size_t& length) const {
+    std::uint32_t best = 0;
+    const char32_t c0 = s[0];
+    std::uint64_t h = Step(kStart, c0);
+    if (c0 >= kSetLimit ? farSingles : Test(singles, c0)) {
+      const std::uint64_t slot = slots[Slot(Mix(h))];
+      if ((slot & kValueMask) != 0) {
+        best = static_cast<std::uint32_t>(slot & kValueMask);
+        length = 1;
+      }
+    }
+    if (avail < 2 || !Test(pairs, Pair(c0, s[1]))) return best;
+    const std::size_t last = std::min(avail, longest);
+    for (std::size_t len = 2; len <= last; ++len) {
+      h = Step(h, s[len - 1]);
+      const std::uint64_t slot = slots[Slot(Mix(h))];
+      if (slot == 0) break;
+      if ((slot & kValueMask) != 0) {
+        best = static_cast<std::uint32_t>(slot & kValueMask);
+        length = len;
+      }
+      if (!(slot & kMore)) break;
+    }
+    return best;
+  }
+};
+
+UserWords::UserWords(const DBList& table)
+    : impl_(std::make_unique<Impl>(table)) {}
+
+UserWords::~UserWords() = default;
+
+void UserWords::Add(std::span<const UserWord> words) {
+  std::size_t keys = 0, chars = 0;
+  for (const UserWord& w : words) {
+    keys += w.word.size() > 1 ? w.word.size() - 1 : 1;
+    chars += w.word.size();
+  }
+  impl_->Reserve(keys);
+  impl_->chars.reserve(impl_->chars.size() + chars);
+  impl_->readings.reserve(impl_->readings.size() + chars);
+  for (const UserWord& w : words) impl_->Add(w);
+}
+
+std::size_t UserWords::Size() const { return impl_->words; }
+
+void UserWords::Apply(std::span<const char32_t> cps,
+                      std::span<ReadingChoice> out) const {
+  const Impl& m = *impl_;
+  const std::size_t n = std::min(cps.size(), out.size());
+  if (m.words == 0) return;
+  // Length of the word that set each of the next characters so far, a ring
+  // over kMaxLength places: a word reaches no further.
+  static_assert(kMaxLength <= 32);
+  std::array<std::uint8_t, 32> cover{};
+  const std::uint64_t* const starts = m.starts.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    cover[(i + kMaxLength - 1) % 32] = 0;  // a place no word has reached yet
+    const char32_t c = cps[i];
+    if (c < Impl::kSetLimit ? !(starts[c / 64] >> (c % 64) & 1)
+                            : !(m.farSingles || m.farStarts)) {
+      continue;
+    }
+    std::size_t length = 0;
+    const std::uint32_t e = m.Longest(cps.data() + i, n - i, length);
+    if (e == 0) continue;
+    const Impl::Reading* const r = m.readings.data() + (e - 1);
+    for (std::size_t k = 0; k < length; ++k) {
+      // Longer wins; of two as long, the one that started first.
+      std::uint8_t& covered = cover[(i + k) % 32];
+      if (covered >= length) continue;
+      covered = static_cast<std::uint8_t>(length);
+      out[i + k] = {r[k].index, ChoiceSource::kEvidence, 0, r[k].own};
+    }
+  }
+}
+
+}  // namespace lanterwick

@@ -1,0 +1,167 @@
+// The user's own word list: readings the user settled once, used before
+// anything the carried data or the model says.
+//
+// A list is UTF-8 text, one entry a line:
+//
+//   # names
+//   曾国藩	zēng guó fān
+//   单田芳	shan4 tian2 fang1
+//
+// the word, a TAB (or spaces), then one reading per character, separated by
+// spaces: tone marks or tone numbers (5 or 0 for the neutral tone), v for ü.
+// A reading the character table lacks is allowed when it is a syllable with
+// a tone. "#" starts a comment; blank lines are skipped. A line that does
+// not parse is reported and skipped; the rest of the list stands.
+//
+//   UserWordList list = ParseUserWords(bytes);
+//   for (const UserWordProblem& p : list.problems)
+//     std::fprintf(stderr, "%s\n", FormatProblem("words.txt", p).c_str());
+//   UserWords words(CarriedTable());
+//   words.Add(list.words);
+//   // in the ranked and best modes: ChooseOptions::userWords = &words
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "choice/ReadingChooser.h"
+
+namespace lanterwick {
+
+// A word may be no longer than the context the chooser looks at, so that
+// cutting a long line into windows never cuts one off.
+inline constexpr std::size_t kMaxUserWordLength = ReadingChooser::kContext;
+
+// The readings of a word: syllable ids (choice/Syllables.h), one per
+// character, held in place so that reading a long list costs no allocation
+// per entry.
+class UserReadings {
+ public:
+  UserReadings() = default;
+  UserReadings(std::initializer_list<std::uint16_t> ids) {
+    for (std::uint16_t id : ids) push_back(id);
+  }
+  // Past kMaxUserWordLength readings, more are not kept.
+  void push_back(std::uint16_t id) {
+    if (size_ < ids_.size()) ids_[size_++] = id;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::uint16_t operator[](std::size_t i) const { return ids_[i]; }
+  const std::uint16_t* begin() const { return ids_.data(); }
+  const std::uint16_t* end() const { return ids_.data() + size_; }
+  bool operator==(const UserReadings& o) const {
+    return std::equal(begin(), end(), o.begin(), o.end());
+  }
+
+ private:
+  std::array<std::uint16_t, kMaxUserWordLength> ids_{};
+  std::uint8_t size_ = 0;
+};
+
+struct UserWord {
+  std::u32string word;
+  UserReadings readings;
+  bool operator==(const UserWord&) const = default;
+};
+
+enum class UserWordFault : std::uint8_t {
+  kNotUtf8,         // the line is not valid UTF-8
+  kNoReadings,      // a word without readings
+  kReadingCount,    // not one reading per character
+  kNotPinyin,       // `text` is not a pinyin syllable
+  kNoTone,          // `text` has no tone, and the table lacks it without one
+  kTwoTones,        // `text` has more than one tone
+  kNotHan,          // a word of one character that is not a Chinese character
+  kTooLong,         // more than UserWords::kMaxLength characters
+  kBadCharacter,    // a control character or U+FFFD in the word
+  kTooLarge,        // the list is over kUserWordsMaxBytes (line 0)
+  kTooManyProblems  // past kMaxProblems: `count` more lines skipped (line 0)
+};
+
+struct UserWordProblem {
+  std::size_t line = 0;  // from 1; 0 for the list as a whole
+  UserWordFault fault = UserWordFault::kNotUtf8;
+  std::string text;  // the reading or word at fault, UTF-8
+  std::size_t characters = 0, readings = 0;  // kReadingCount
+  std::size_t count = 0;                     // kTooManyProblems
+};
+
+struct UserWordList {
+  std::vector<UserWord> words;  // in list order; a later entry wins
+  std::vector<UserWordProblem> problems;
+  std::size_t skipped = 0;  // lines skipped, all of them
+};
+
+// A list longer than this is refused whole, as a file given by mistake
+// (10,000 entries take about 300 KB).
+inline constexpr std::size_t kUserWordsMaxBytes = std::size_t{16} << 20;
+
+// Reads a list. Bare syllables (no mark, no number) are taken for the
+// neutral tone where `table` lists them so for the character (的 de), and
+// are a fault elsewhere: a forgotten tone is likelier than a neutral one.
+// After kMaxProblems problems one kTooManyProblems sums up the rest.
+inline constexpr std::size_t kMaxProblems = 100;
+UserWordList ParseUserWords(std::string_view bytes,
+                            const DBList& table = CarriedTable());
+
+// English text for a problem: "FILE:LINE: reason" ("FILE: reason" for the
+// list as a whole).
+std::string DescribeUserWordFault(const UserWordProblem& problem);
+std::string FormatProblem(std::string_view file,
+                          const UserWordProblem& problem);
+
+// One line of a list for `word`, without its line break: the word, a TAB,
+// the readings with tone marks.
+std::string FormatUserWord(const UserWord& word);
+
+// Changes to a list, put in on top of its text as it is now: each edit
+// replaces the lines that give its word (the first keeps its place, the
+// others go), or adds a line at the end; an edit without readings removes
+// the word's lines. Comments, blank lines and lines that do not parse stay
+// as they are, and so do the line breaks (CR LF or LF).
+struct UserWordEdit {
+  std::u32string word;
+  UserReadings readings;  // empty: remove the word
+};
+std::string ApplyUserWordEdits(std::string_view text,
+                               std::span<const UserWordEdit> edits);
+
+// The words of one or more lists, looked up along a line. Built for one
+// table (the one whose group ids Apply is given).
+class UserWords {
+ public:
+  explicit UserWords(const DBList& table);
+  ~UserWords();
+  UserWords(const UserWords&) = delete;
+  UserWords& operator=(const UserWords&) = delete;
+
+  static constexpr std::size_t kMaxLength = kMaxUserWordLength;
+
+  // Adds words; one already there takes the new readings. Words longer than
+  // kMaxLength, or without one reading per character, are left out.
+  void Add(std::span<const UserWord> words);
+
+  std::size_t Size() const;
+  bool Empty() const { return Size() == 0; }
+
+  // For every character some word covers, sets out[i] to that word's
+  // reading as evidence: the table's index where the table lists it, else
+  // the syllable in ReadingChoice::own. Where words overlap, the longest
+  // wins, then the one that starts first.
+  void Apply(std::span<const char32_t> cps, std::span<ReadingChoice> out) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lanterwick

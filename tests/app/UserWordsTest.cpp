@@ -1,0 +1,206 @@
+// The user's word list in the window: the default list's place agrees with
+// the command line's, "记住这个读音…" from the reading menu, the word-list
+// dialog, and a list another program changes meanwhile.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "Form1.h"
+#include "FormHelpers.h"
+#include "ReadingPicker.h"
+#include "UserWordActions.h"
+#include "UserWordDialogs.h"
+#include "UserWordStore.h"
+#include "WindowFeatures.h"
+#include "choice/UserWordsPath.h"
+
+namespace {
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+}  // namespace
+
+class UserWordsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(home_.isValid());
+    // The window's files go under a home of the test's own.
+    qputenv("HOME", home_.path().toLocal8Bit());
+    QApplication::setOrganizationName(
+        QString::fromLatin1(lanterwick::kOrganizationName));
+    QApplication::setApplicationName(
+        QString::fromLatin1(lanterwick::kApplicationName));
+  }
+
+  // Both programs must read one file: the command line works out the place
+  // Qt gives the window without Qt.
+  void PathsAgree() {
+    QStandardPaths::setTestModeEnabled(false);
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    for (const QByteArray& dataHome :
+         {home_.path().toLocal8Bit() + "/data", QByteArray(),
+          QByteArray("relative/data")}) {
+      if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+      else
+        qputenv("XDG_DATA_HOME", dataHome);
+      QCOMPARE(QString::fromStdString(lanterwick::DefaultUserWordsPath()),
+               UserWordStore::DefaultPath());
+    }
+    if (saved.isNull())
+      qunsetenv("XDG_DATA_HOME");
+    else
+      qputenv("XDG_DATA_HOME", saved);
+    QStandardPaths::setTestModeEnabled(true);
+  }
+
+  // "记住这个读音…": the word around the group, its readings as shown, an
+  // extent the user widens; OK writes the entry, settles the group, and the
+  // next "查询" reads the word so.
+  void RememberFromTheMenu() {
+    QFile::remove(UserWordStore::DefaultPath());
+    TForm1 form;
+    form.show();
+    auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
+    mode->setCurrentIndex(
+        mode->findData(static_cast<int>(lanterwick::ReadingMode::kBest)));
+    auto* input = Control<QPlainTextEdit>(form, "Memo1");
+    auto* result = Control<QPlainTextEdit>(form, "Memo_Info");
+    input->setPlainText(QStringLiteral("我去银行取钱"));
+    QSignalSpy done(&form, &TForm1::AnnotationFinished);
+    const auto search = [&] {
+      form.Button_SearchClick();
+      return done.wait(10000);
+    };
+    const auto firstLine = [&] {
+      return result->document()->firstBlock().text();
+    };
+    QVERIFY(search());
+    QCOMPARE(firstLine(), QStringLiteral("(wǒ)(qù)(yín)(háng)(qǔ)(qián)"));
+
+    auto* picker =
+        form.findChild<WindowFeatures*>(QStringLiteral("WindowFeatures"))
+            ->Picker();
+    const int open = static_cast<int>(firstLine().indexOf(u"(háng)"));
+    picker->ShowMenu(open + 1, form.mapToGlobal(QPoint(10, 10)));
+    auto* menu = form.findChild<QMenu*>(QStringLiteral("ResultMenu"));
+    QVERIFY(menu);
+    QAction* remember =
+        menu->findChild<QAction*>(QStringLiteral("RememberReading"));
+    QVERIFY(remember);
+    QString word, readings, problem;
+    QStringList extents;
+    bool stayedOpen = false;
+    QTimer::singleShot(0, this, [&] {
+      auto* dialog =
+          qobject_cast<RememberWordDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* extent = dialog->findChild<QComboBox*>(QStringLiteral("Extent"));
+      auto* readingsEdit =
+          dialog->findChild<QLineEdit*>(QStringLiteral("Readings"));
+      word = dialog->findChild<QLineEdit*>(QStringLiteral("Word"))->text();
+      readings = readingsEdit->text();
+      for (int k = 0; k < extent->count(); ++k) extents << extent->itemText(k);
+      // A wrong reading is refused with the reason, and the dialog stays.
+      readingsEdit->setText(QStringLiteral("yin xing"));
+      dialog->accept();
+      stayedOpen = dialog->isVisible();
+      problem = dialog->findChild<QLabel*>(QStringLiteral("Problem"))->text();
+      readingsEdit->setText(QStringLiteral("yin2 xing2"));
+      dialog->grab().save(QDir::temp().filePath(
+          QStringLiteral("lanterwick-user-words-remember.png")));
+      dialog->accept();
+      if (dialog->isVisible()) dialog->reject();
+    });
+    remember->trigger();
+    // The word the line is cut into, read as the result shows it; the
+    // extent can take more or fewer characters.
+    QCOMPARE(word, QStringLiteral("银行"));
+    QCOMPARE(readings, QStringLiteral("yín háng"));
+    QVERIFY(extents.contains(QStringLiteral("行")));
+    QVERIFY(extents.contains(QStringLiteral("银行取")));
+    QVERIFY(stayedOpen);
+    QVERIFY2(problem.contains(QStringLiteral("没有声调")), qPrintable(problem));
+    QCOMPARE(ReadFile(UserWordStore::DefaultPath()),
+             QByteArray("银行\tyín xíng\n"));
+    QCOMPARE(firstLine(), QStringLiteral("(wǒ)(qù)(yín)(xíng)(qǔ)(qián)"));
+    QVERIFY(search());
+    QCOMPARE(firstLine(), QStringLiteral("(wǒ)(qù)(yín)(xíng)(qǔ)(qián)"));
+    // Another program's change shows in the next "查询", no restart needed.
+    WriteFile(UserWordStore::DefaultPath(), QByteArray("银行\tyín héng\n"));
+    QVERIFY(search());
+    QCOMPARE(firstLine(), QStringLiteral("(wǒ)(qù)(yín)(héng)(qǔ)(qián)"));
+  }
+
+  // The list dialog writes each change at once, on top of the file as it
+  // is then: a line another program added meanwhile stays.
+  void ListDialogKeepsOtherProgramsLines() {
+    const QString path = QDir(home_.path()).filePath("list/words.txt");
+    WriteFile(path, QByteArray("# mine\n银行\tyín háng\n"));
+    UserWordStore store(lanterwick::CarriedTable(), path);
+    UserWordsDialog dialog(nullptr, store);
+    auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("Entries"));
+    QCOMPARE(table->rowCount(), 1);
+    WriteFile(path, QByteArray("# mine\n银行\tyín háng\n单\tshàn\n"));
+    const lanterwick::UserWordEdit edit{U"曾国藩", {}};
+    QString error;
+    auto parsed = ParseEntry(QStringLiteral("曾国藩"),
+                             QStringLiteral("zēng guó fān"), &error);
+    QVERIFY(parsed);
+    const lanterwick::UserWordEdit add{parsed->word, parsed->readings};
+    QVERIFY(store.Apply({&add, 1}, &error));
+    QCOMPARE(ReadFile(path),
+             QByteArray("# mine\n银行\tyín háng\n单\tshàn\n曾国藩\tzēng guó "
+                        "fān\n"));
+    QVERIFY(store.Apply({&edit, 1}, &error));
+    QCOMPARE(ReadFile(path), QByteArray("# mine\n银行\tyín háng\n单\tshàn\n"));
+    // A list that cannot be written says so; the file stays as it was.
+    UserWordStore blocked(lanterwick::CarriedTable(),
+                          QDir(home_.path()).filePath("list"));
+    QVERIFY(!blocked.Apply({&add, 1}, &error));
+    QVERIFY(!error.isEmpty());
+
+    // Search narrows the rows; the screenshot shows the dialog.
+    WriteFile(path, QByteArray("# mine\n银行\tyín háng\n单\tshàn\n曾国藩\tzēng "
+                               "guó fān\n"));
+    UserWordsDialog shown(nullptr, store);
+    shown.show();
+    auto* rows = shown.findChild<QTableWidget*>(QStringLiteral("Entries"));
+    QCOMPARE(rows->rowCount(), 3);
+    shown.findChild<QLineEdit*>(QStringLiteral("Search"))
+        ->setText(QStringLiteral("shàn"));
+    int visible = 0;
+    for (int r = 0; r < rows->rowCount(); ++r) visible += !rows->isRowHidden(r);
+    QCOMPARE(visible, 1);
+    shown.findChild<QLineEdit*>(QStringLiteral("Search"))->clear();
+    shown.grab().save(QDir::temp().filePath(
+        QStringLiteral("lanterwick-user-words-list.png")));
+  }
+
+ private:
+  QTemporaryDir home_;
+};
+
+QTEST_MAIN(UserWordsTest)
+#include "UserWordsTest.moc"
