@@ -19,8 +19,11 @@ class QListWidget;
 class DockLayout;
 class PasteEdit;
 class QUrl;
-class ResultCleanUp;
-class WindowFeatures;
+class FileCommands;
+class QAction;
+class QKeySequence;
+class ResultBox;
+class RubyCopier;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -94,9 +97,13 @@ class TForm1 : public QWidget {
   void ApplyWindowFont();
   void SetFocusOrder();
   void FormCreate();
+  void CreateResultBox();
   void CreateRun();
   void LoadReadingSettings();
   void CreateKeys();
+  void CreateActions();
+  QAction* AddAction(const char* name, const QString& text,
+                     const QKeySequence& keys);
   void FitToScreen();
   void LayOut();
 
@@ -105,8 +112,8 @@ class TForm1 : public QWidget {
   void ReadingSettingsChanged();
   void ApplyReadingSettings();
 
-  void AppendResult(const MemoPiece& piece);
   void EndRun();
+  void SaveResult();
   void OpenLink(const QString& base);
   void OpenUrl(const QUrl& url);
 
@@ -142,7 +149,8 @@ class TForm1 : public QWidget {
   DockLayout* inputDock_ = nullptr;
   DockLayout* resultDock_ = nullptr;
   AnnotationRun* run_ = nullptr;
-  ResultCleanUp* cleanUp_ = nullptr;
-  WindowFeatures* features_ = nullptr;
+  ResultBox* box_ = nullptr;
+  FileCommands* files_ = nullptr;
+  RubyCopier* rubyCopier_ = nullptr;
   QTimer progressDelay_;  // shows the progress bar once a run lasts
 };
