@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dictionary/Lines.h"
+#include "text/Lines.h"
 
 namespace lanterwick {
 namespace {
@@ -49,7 +49,7 @@ bool AnnotateText(const DBList& table, std::u16string_view text,
   const bool direct = render.Direct();
   const Renderer<char16_t>::Groups groups = render.DirectGroups();
   const std::size_t maxUnits = render.MaxUnits();
-  const std::uint32_t* bmp = table.BmpGroupIds();
+  const std::uint32_t* bmp = groups.bmp;
   const std::size_t n = text.size();
   std::size_t pos = 0;
   std::size_t nextReport = options.progressStep;

@@ -4,67 +4,10 @@
 #include <mutex>
 #include <type_traits>
 
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {
-
-struct Marked {
-  char16_t letter;
-  char16_t base;
-  std::uint8_t tone;
-};
-
-// Precomposed tone-marked letters; a breve stands for the third tone as a
-// caron does.
-constexpr Marked kMarked[] = {
-    {u'ā', u'a', 1}, {u'á', u'a', 2}, {u'ǎ', u'a', 3}, {u'à', u'a', 4},
-    {u'ă', u'a', 3}, {u'ē', u'e', 1}, {u'é', u'e', 2}, {u'ě', u'e', 3},
-    {u'è', u'e', 4}, {u'ĕ', u'e', 3}, {u'ī', u'i', 1}, {u'í', u'i', 2},
-    {u'ǐ', u'i', 3}, {u'ì', u'i', 4}, {u'ĭ', u'i', 3}, {u'ō', u'o', 1},
-    {u'ó', u'o', 2}, {u'ǒ', u'o', 3}, {u'ò', u'o', 4}, {u'ŏ', u'o', 3},
-    {u'ū', u'u', 1}, {u'ú', u'u', 2}, {u'ǔ', u'u', 3}, {u'ù', u'u', 4},
-    {u'ŭ', u'u', 3}, {u'ǖ', u'ü', 1}, {u'ǘ', u'ü', 2}, {u'ǚ', u'ü', 3},
-    {u'ǜ', u'ü', 4}, {u'Ā', u'A', 1}, {u'Á', u'A', 2}, {u'Ǎ', u'A', 3},
-    {u'À', u'A', 4}, {u'Ē', u'E', 1}, {u'É', u'E', 2}, {u'Ě', u'E', 3},
-    {u'È', u'E', 4}, {u'Ī', u'I', 1}, {u'Í', u'I', 2}, {u'Ǐ', u'I', 3},
-    {u'Ì', u'I', 4}, {u'Ō', u'O', 1}, {u'Ó', u'O', 2}, {u'Ǒ', u'O', 3},
-    {u'Ò', u'O', 4}, {u'Ū', u'U', 1}, {u'Ú', u'U', 2}, {u'Ǔ', u'U', 3},
-    {u'Ù', u'U', 4}, {u'Ǖ', u'Ü', 1}, {u'Ǘ', u'Ü', 2}, {u'Ǚ', u'Ü', 3},
-    {u'Ǜ', u'Ü', 4}, {u'ế', u'ê', 2}, {u'ề', u'ê', 4}, {u'Ế', u'Ê', 2},
-    {u'Ề', u'Ê', 4}, {u'ḿ', u'm', 2}, {u'Ḿ', u'M', 2}, {u'ń', u'n', 2},
-    {u'ň', u'n', 3}, {u'ǹ', u'n', 4}, {u'Ń', u'N', 2}, {u'Ň', u'N', 3},
-    {u'Ǹ', u'N', 4},
-};
-
-int CombiningTone(char16_t c) {
-  switch (c) {
-    case 0x0304:
-      return 1;
-    case 0x0301:
-      return 2;
-    case 0x030C:
-    case 0x0306:
-      return 3;
-    case 0x0300:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-const Marked* FindMarked(char16_t c) {
-  for (const Marked& m : kMarked)
-    if (m.letter == c) return &m;
-  return nullptr;
-}
-
-// ASCII other than letters and digits separates syllables: the comma
-// between readings, a space inside one.
-bool Separates(char16_t c) {
-  return c < 0x80 && !((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                       (c >= u'0' && c <= u'9'));
-}
 
 template <typename Char>
 std::basic_string<Char> Encode(std::u16string_view s) {
@@ -89,36 +32,36 @@ void AppendEncoded(std::string& out, std::u16string_view s) {
 template <typename Char>
 GroupSet<Char> BuildGroups(const DBList& table, ToneStyle tone) {
   GroupSet<Char> set;
-  const std::u16string_view text = table.GroupText();
-  const std::vector<std::uint32_t>& start = table.GroupStart();
-  set.text.reserve(text.size() * (sizeof(Char) == 1 ? 2 : 1) + kCopySlack);
-  set.start.reserve(start.size());
-  set.firstPiece.reserve(start.size());
-  set.pieceBegin.reserve(start.size() * 2);
-  set.pieceEnd.reserve(start.size() * 2);
-  for (std::size_t id = 0; id + 1 < start.size(); ++id) {
-    // Every group is "(" + contents + ")".
-    const std::u16string_view contents =
-        text.substr(start[id] + 1, start[id + 1] - start[id] - 2);
+  const std::size_t groups = table.GroupCount();
+  set.start.reserve(groups + 1);
+  set.firstPiece.reserve(groups + 1);
+  set.pieceBegin.reserve(groups * 2);
+  set.pieceEnd.reserve(groups * 2);
+  std::vector<std::uint32_t> slotBegin, slotEnd;
+  for (std::uint32_t id = 0; id < groups; ++id) {
+    const StyledGroup styled = StyleGroup(table.Readings(id), tone);
     set.start.push_back(static_cast<std::uint32_t>(set.text.size()));
     set.firstPiece.push_back(static_cast<std::uint32_t>(set.pieceBegin.size()));
     set.text.push_back(Char('('));
     const std::size_t from = set.text.size();
-    if (tone == ToneStyle::kMarks)
-      AppendEncoded(set.text, contents);
-    else
-      AppendEncoded(set.text, StyleReadings(contents, tone));
-    const std::size_t to = set.text.size();
-    std::size_t at = from;
-    for (std::size_t i = from; i <= to; ++i) {
-      if (i == to || set.text[i] == Char(',')) {
-        set.pieceBegin.push_back(static_cast<std::uint32_t>(at));
-        set.pieceEnd.push_back(static_cast<std::uint32_t>(i));
-        at = i + 1;
-      }
+    slotBegin.clear();
+    slotEnd.clear();
+    for (const std::u16string& r : styled.written) {
+      if (!slotBegin.empty()) set.text.push_back(Char(','));
+      slotBegin.push_back(static_cast<std::uint32_t>(set.text.size()));
+      AppendEncoded(set.text, r);
+      slotEnd.push_back(static_cast<std::uint32_t>(set.text.size()));
     }
+    for (const std::size_t slot : styled.slot) {
+      set.pieceBegin.push_back(slotBegin[slot]);
+      set.pieceEnd.push_back(slotEnd[slot]);
+    }
+    if (styled.slot.empty()) {  // "()": one empty reading
+      set.pieceBegin.push_back(static_cast<std::uint32_t>(from));
+      set.pieceEnd.push_back(static_cast<std::uint32_t>(from));
+    }
+    set.longest = std::max(set.longest, set.text.size() - from + 2);
     set.text.push_back(Char(')'));
-    set.longest = std::max(set.longest, to - from + 2);
   }
   set.start.push_back(static_cast<std::uint32_t>(set.text.size()));
   set.firstPiece.push_back(static_cast<std::uint32_t>(set.pieceBegin.size()));
@@ -204,74 +147,6 @@ std::basic_string<Char> WithBreaks(std::string_view ascii,
 
 }  // namespace
 
-std::u16string StyleReadings(std::u16string_view readings, ToneStyle style) {
-  if (style == ToneStyle::kMarks) return std::u16string(readings);
-  const bool numbers = style == ToneStyle::kNumbers;
-  std::u16string out;
-  out.reserve(readings.size() + 8);
-  int tone = 0;
-  auto endSyllable = [&] {
-    if (numbers && tone != 0) out.push_back(static_cast<char16_t>(u'0' + tone));
-    tone = 0;
-  };
-  auto letter = [&](char16_t c) {
-    if (numbers && c == u'ü') c = u'v';
-    if (numbers && c == u'Ü') c = u'V';
-    out.push_back(c);
-  };
-  for (char16_t c : readings) {
-    if (Separates(c)) {
-      endSyllable();
-      out.push_back(c);
-    } else if (const int t = CombiningTone(c); t != 0) {
-      if (tone == 0) tone = t;
-    } else if (const Marked* m = FindMarked(c)) {
-      if (tone == 0) tone = m->tone;
-      letter(m->base);
-    } else {
-      letter(c);
-    }
-  }
-  endSyllable();
-  return out;
-}
-
-std::u16string RetoneReading(std::u16string_view reading, int tone,
-                             ToneStyle style) {
-  std::u16string base = StyleReadings(reading, ToneStyle::kNone);
-  if (style == ToneStyle::kNone || tone < 1 || tone > 4) return base;
-  if (style == ToneStyle::kNumbers) {
-    base = StyleReadings(base, ToneStyle::kNumbers);  // ü as v
-    base.push_back(static_cast<char16_t>(u'0' + tone));
-    return base;
-  }
-  // The mark goes on a or e, on the o of ou, else on the last vowel.
-  auto isVowel = [](char16_t c) {
-    return std::u16string_view(u"aeiouüAEIOUÜ").find(c) !=
-           std::u16string_view::npos;
-  };
-  std::size_t at = base.find_first_of(u"aeAE");
-  if (at == base.npos) {
-    at = base.find(u"ou");
-    if (at == base.npos) {
-      for (std::size_t i = base.size(); i-- > 0;)
-        if (isVowel(base[i])) {
-          at = i;
-          break;
-        }
-    }
-  }
-  if (at == base.npos) return base;
-  for (const Marked& m : kMarked)
-    if (m.base == base[at] && m.tone == tone && m.letter != u'ă' &&
-        m.letter != u'ĕ' && m.letter != u'ĭ' && m.letter != u'ŏ' &&
-        m.letter != u'ŭ') {
-      base[at] = m.letter;
-      break;
-    }
-  return base;
-}
-
 template <typename Char>
 std::shared_ptr<const GroupSet<Char>> SharedGroups(const DBList& table,
                                                    ToneStyle tone) {
@@ -312,12 +187,12 @@ Renderer<Char>::Renderer(const DBList& table, const RenderOptions& options,
       context_(options.mode == ReadingMode::kAll ? 0
                                                  : ReadingChooser::kContext) {
   if (options.mode != ReadingMode::kAll) {
-    const ReadingChooser* chooser = options.chooser;
+    const ReadingChooser* chooser = nullptr;
     if (options.choose) {
       choose_ = options.choose;
-    } else if (!chooser && &table == &CarriedTable()) {
+    } else if (&table == &CarriedTable()) {
       chooser = &CarriedChooser();
-    } else if (!chooser) {
+    } else {
       ownChooser_ = std::make_unique<ReadingChooser>(table);
       chooser = ownChooser_.get();
     }
@@ -399,12 +274,7 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
   // Pieces copy in fixed strides: the texts are padded and the room above
   // leaves the slack.
   auto copy = [&](const Char* src, std::size_t len) {
-    // A constant size compiles to a few moves, not a call.
-    if (len <= kCopySlack)
-      std::memcpy(out.dst, src, kCopySlack * sizeof(Char));
-    else
-      std::memcpy(out.dst, src, len * sizeof(Char));
-    out.dst += len;
+    out.dst = CopyPadded(out.dst, src, len);
   };
   auto piece = [&](std::uint32_t j) {
     copy(text_ + g.pieceBegin[first + j],
@@ -437,8 +307,14 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
     copy(text_ + b + 1, e - b - 2);
   } else {
     chosen();
+    // The others in order, each written reading once: a piece that repeats
+    // the chosen one, or one before it, shares its begin (see GroupSet).
+    const std::uint32_t chosenAt = g.pieceBegin[first + k];
+    std::uint32_t reached = 0;
     for (std::uint32_t j = 0; j < pieces; ++j) {
-      if (j == k) continue;
+      const std::uint32_t at = g.pieceBegin[first + j];
+      if (at == chosenAt || at <= reached) continue;
+      reached = at;
       *out.dst++ = Char(',');
       piece(j);
     }
@@ -478,13 +354,6 @@ bool Renderer<Char>::WriteGroupsAs(std::size_t from, std::size_t stop,
   const bool toneChange = options_.toneChange;
   const std::size_t room = maxUnits_;
   Char* dst = out.dst;
-  auto copy = [&](const Char* src, std::size_t len) {
-    if (len <= kCopySlack) [[likely]]
-      std::memcpy(dst, src, kCopySlack * sizeof(Char));
-    else
-      std::memcpy(dst, src, len * sizeof(Char));
-    dst += len;
-  };
   for (std::size_t i = from; i < stop; ++i) {
     if (static_cast<std::size_t>(out.end - dst) < room) [[unlikely]] {
       out.dst = dst;
@@ -506,11 +375,11 @@ bool Renderer<Char>::WriteGroupsAs(std::size_t from, std::size_t stop,
         at += choice.index;
       const std::uint32_t pb = pieceBegin[at];
       *dst++ = Char('(');
-      copy(text + pb, pieceEnd[at] - pb);
+      dst = CopyPadded(dst, text + pb, pieceEnd[at] - pb);
       *dst++ = Char(')');
     } else {
       const std::uint32_t b = start[id];
-      copy(text + b, start[id + 1] - b);
+      dst = CopyPadded(dst, text + b, start[id + 1] - b);
     }
   }
   out.dst = dst;
@@ -518,20 +387,12 @@ bool Renderer<Char>::WriteGroupsAs(std::size_t from, std::size_t stop,
 }
 
 // The chosen reading in the changed tone: rare (一 and 不 only), so it is
-// worked out from the table's own text each time.
+// worked out from the table's own reading each time.
 template <typename Char>
 void Renderer<Char>::PutRetoned(std::uint32_t id, std::uint32_t k, int tone,
                                 RenderOut<Char>& out) const {
-  const std::vector<std::uint32_t>& start = table_.GroupStart();
-  const std::u16string_view group =
-      std::u16string_view(table_.GroupText())
-          .substr(start[id] + 1, start[id + 1] - start[id] - 2);
-  std::size_t from = 0;
-  for (std::uint32_t j = 0; j < k; ++j) from = group.find(u',', from) + 1;
-  const std::size_t to = group.find(u',', from);
-  const std::basic_string<Char> r = Encode<Char>(
-      RetoneReading(group.substr(from, to == group.npos ? to : to - from), tone,
-                    options_.tone));
+  const std::basic_string<Char> r =
+      Encode<Char>(RetoneReading(table_.Readings(id)[k], tone, options_.tone));
   out.Put(r.data(), r.size());
 }
 

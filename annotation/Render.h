@@ -9,7 +9,8 @@
 //   tone    marks zhōng, numbers zhong1, none zhong
 //
 // In the numbers style ü is written v (lǜ -> lv4) and a reading without a
-// tone mark gets no digit (huo -> huo); in the none style ü stays ü.
+// tone mark gets no digit (huo -> huo); in the none style ü stays ü and
+// readings that differ only in tone are written once (zhong).
 //
 // The ruby-html format writes one HTML5 page: a paragraph per input line,
 // each character with a reading as <ruby>中<rt>zhōng</rt></ruby> holding
@@ -31,11 +32,11 @@
 
 #include "choice/ReadingChooser.h"
 #include "dictionary/CharTable.h"
+#include "pinyin/Tones.h"
 
 namespace lanterwick {
 
 enum class ReadingMode : std::uint8_t { kAll, kRanked, kBest };
-enum class ToneStyle : std::uint8_t { kMarks, kNumbers, kNone };
 enum class OutputFormat : std::uint8_t { kGroups, kRubyHtml };
 
 // Fills a choice for every character of a window of a line, as
@@ -52,10 +53,9 @@ struct RenderOptions {
   // otherwise, and always in the all mode.
   bool toneChange = false;
   OutputFormat format = OutputFormat::kGroups;
-  // The chooser for the ranked and best modes; null: the carried chooser
-  // for the carried table, else one built over the given table.
-  const ReadingChooser* chooser = nullptr;
-  // Chooses instead of `chooser` when set: a caller's own rule.
+  // The choice for the ranked and best modes, when set: a caller's own
+  // rule. Unset: the carried chooser for the carried table, else one built
+  // over the given table.
   ChooseFunction choose;
 };
 
@@ -64,24 +64,32 @@ struct RenderOptions {
 // as much room past its end.
 inline constexpr std::size_t kCopySlack = 16;
 
-// `readings` (one group's contents, readings separated by ",") in `style`.
-std::u16string StyleReadings(std::u16string_view readings, ToneStyle style);
-
-// One reading in `tone` (1 to 4) instead of its own, in `style`: yī, 2 ->
-// yí; for the tone change of 一 and 不.
-std::u16string RetoneReading(std::u16string_view reading, int tone,
-                             ToneStyle style);
+// Copies `len` units of a padded text to `dst`, which has kCopySlack units
+// of room past them, and returns the end: up to kCopySlack units go as one
+// copy of constant size, which compiles to a few moves instead of a call.
+template <typename Char>
+inline Char* CopyPadded(Char* dst, const Char* src, std::size_t len) {
+  if (len <= kCopySlack) [[likely]]
+    std::memcpy(dst, src, kCopySlack * sizeof(Char));
+  else
+    std::memcpy(dst, src, len * sizeof(Char));
+  return dst + len;
+}
 
 // Every group of one table in one tone style and one encoding, with where
-// each reading lies, built once per loaded table and shared.
+// each reading lies, built once per loaded table and shared. A group lists
+// its readings as StyleGroup writes them; a reading it writes once (the
+// none style's zhong for zhōng and zhòng) has all its pieces at that one
+// place, so a piece's begin is never below an earlier one's unless it
+// repeats it.
 template <typename Char>
 struct GroupSet {
   std::basic_string<Char> text;           // the groups, then kCopySlack padding
   std::vector<std::uint32_t> start;       // id -> its "("; one past the last
   std::vector<std::uint32_t> firstPiece;  // id -> its first reading
   std::vector<std::uint32_t> pieceBegin;  // reading -> offset in text
-  std::vector<std::uint32_t> pieceEnd;
-  std::size_t longest = 0;  // units of the longest group
+  std::vector<std::uint32_t> pieceEnd;    // (the empty group: one empty)
+  std::size_t longest = 0;                // units of the longest group
 };
 
 template <typename Char>
@@ -141,19 +149,17 @@ class Renderer {
   // every store through a char pointer would cost the hot loop dearly.
   bool Direct() const { return direct_; }
   std::size_t MaxUnits() const { return maxUnits_; }
+  // `bmp` is the table's group id of every single code unit, for the
+  // decoders' per-character lookups (DBList::GroupIdOf for the others).
   struct Groups {
     const Char* text;
     const std::uint32_t* start;
+    const std::uint32_t* bmp;
   };
-  Groups DirectGroups() const { return {text_, start_}; }
+  Groups DirectGroups() const { return {text_, start_, table_.BmpGroupIds()}; }
   static Char* PutGroup(Groups g, std::uint32_t id, Char* dst) {
     const std::uint32_t b = g.start[id];
-    const std::size_t len = g.start[id + 1] - b;
-    if (len <= kCopySlack)
-      std::memcpy(dst, g.text + b, kCopySlack * sizeof(Char));
-    else
-      std::memcpy(dst, g.text + b, len * sizeof(Char));
-    return dst + len;
+    return CopyPadded(dst, g.text + b, g.start[id + 1] - b);
   }
 
   // Every other case: characters wait (a window with its context, for the

@@ -5,19 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dictionary/Lines.h"
-#include "dictionary/Utf.h"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX  // keeps std::min and std::max usable
-#endif
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "text/Lines.h"
+#include "text/SpillFile.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {
@@ -26,64 +16,6 @@ constexpr std::size_t kOutSize = std::size_t{1} << 20;
 // Echo pieces longer than this skip the output buffer.
 constexpr std::size_t kDirectEcho = std::size_t{64} << 10;
 constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
-
-// An anonymous temporary file in TMPDIR (or /tmp; TMP on Windows); it is
-// gone when closed.
-std::FILE* OpenSpillFile() {
-#ifdef _WIN32
-  // Not tmpfile(): Windows' C runtime makes that file in the root of the
-  // current drive, where users often may not write. This one goes to the
-  // user's temporary directory (TMP), and the system deletes it on close.
-  wchar_t dir[MAX_PATH + 1];
-  wchar_t path[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, dir);
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  DWORD error = ERROR_PATH_NOT_FOUND;
-  if (length > 0 && length <= MAX_PATH) {
-    if (GetTempFileNameW(dir, L"lwk", 0, path) == 0) {
-      error = GetLastError();
-    } else {
-      handle = CreateFileW(
-          path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-      if (handle == INVALID_HANDLE_VALUE) {
-        error = GetLastError();
-        DeleteFileW(path);
-      }
-    }
-  }
-  if (handle == INVALID_HANDLE_VALUE) {
-    errno = error == ERROR_DISK_FULL ? ENOSPC
-            : error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY
-                ? ENOENT
-                : EACCES;
-    return nullptr;
-  }
-  const int fd =
-      _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  std::FILE* f = _fdopen(fd, "w+b");
-  if (!f) _close(fd);
-  return f;
-#else
-  const char* dir = std::getenv("TMPDIR");
-  std::string path = dir && *dir ? dir : "/tmp";
-  path += "/lanterwick-XXXXXX";
-  const int fd = mkstemp(path.data());
-  if (fd < 0) return nullptr;
-  unlink(path.c_str());
-  std::FILE* f = fdopen(fd, "w+b");
-  if (!f) {
-    const int e = errno;
-    close(fd);
-    errno = e;
-  }
-  return f;
-#endif
-}
 
 }  // namespace
 
@@ -178,6 +110,14 @@ Utf8Annotator::Status Utf8Annotator::SpillFailed() {
   errorNumber_ = errno;
   errorLineBytes_ = lineBytes_;
   return Status::kSpillFailed;
+}
+
+// A failure while a line is read, `inChunk` of its bytes so far in the
+// current chunk: a spill failure reports all of them, not just those of
+// earlier chunks.
+Utf8Annotator::Status Utf8Annotator::FailInLine(Status s, std::size_t inChunk) {
+  if (s == Status::kSpillFailed) errorLineBytes_ = lineBytes_ + inChunk;
+  return Fail(s, 0);
 }
 
 // Makes room in the output buffer while a line is in progress. The line's
@@ -422,7 +362,7 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
   // The hot loop keeps its state in locals: stores through `dst` may alias
   // any member, which would otherwise be reloaded for every character.
   const Renderer<char>::Groups groups = render_.DirectGroups();
-  const std::uint32_t* bmp = render_.Table().BmpGroupIds();
+  const std::uint32_t* bmp = groups.bmp;
   Status roomStatus = Status::kOk;  // why an emit failed
   char* const outBase = out_.get();
   char* dst = outBase + outUsed_;
@@ -506,12 +446,14 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
           (cp < 0xD800 || cp > 0xDFFF)) {
         if (IsLineBreak(cp)) {  // LINE or PARAGRAPH SEPARATOR
           if (Status s = finish(lineStart, p); s != Status::kOk)
-            return Fail(s, 0);
+            return FailInLine(s, static_cast<std::size_t>(p - lineStart));
           p += 3;
           lineStart = p;
           continue;
         }
-        if (!emit(cp, bmp[cp])) return Fail(roomStatus, 0);
+        if (!emit(cp, bmp[cp]))
+          return FailInLine(roomStatus,
+                            static_cast<std::size_t>(p - lineStart));
         p += 3;
         continue;
       }
@@ -519,7 +461,7 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
     if (b < 0x80) {
       if (IsLineBreak(b)) {
         if (Status s = finish(lineStart, p); s != Status::kOk)
-          return Fail(s, 0);
+          return FailInLine(s, static_cast<std::size_t>(p - lineStart));
         ++p;
         if (b == '\r') {
           if (p == end)
@@ -530,7 +472,8 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
         lineStart = p;
         continue;
       }
-      if (!emit(b, bmp[b])) return Fail(roomStatus, 0);
+      if (!emit(b, bmp[b]))
+        return FailInLine(roomStatus, static_cast<std::size_t>(p - lineStart));
       ++p;
       continue;
     }
@@ -546,7 +489,8 @@ Utf8Annotator::Status Utf8Annotator::FeedAs(std::string_view bytes) {
       std::memcpy(carry_, p, carryLen_);
       break;
     }
-    if (!emit(cp, render_.Table().GroupIdOf(cp))) return Fail(roomStatus, 0);
+    if (!emit(cp, render_.Table().GroupIdOf(cp)))
+      return FailInLine(roomStatus, static_cast<std::size_t>(p - lineStart));
     p += len;
   }
   outUsed_ = static_cast<std::size_t>(dst - outBase);

@@ -95,6 +95,7 @@ class Utf8Annotator {
   bool Write(std::string_view s) { return Write(s.data(), s.size()); }
   bool Flush();
   Status Fail(Status s, std::uint64_t offset);
+  Status FailInLine(Status s, std::size_t inChunk);
   static bool Grow(void* self, RenderOut<char>& out, std::size_t need);
   [[gnu::noinline]] char* WriteWaiting(char* dst);
 

@@ -16,7 +16,7 @@
 #include "TimeSlice.h"
 #include "annotation/Annotate.h"
 #include "dictionary/CharTable.h"
-#include "dictionary/Lines.h"
+#include "text/Lines.h"
 
 // Annotates on its own thread and queues the result in pieces.
 class AnnotationRun::Worker {

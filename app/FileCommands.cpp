@@ -19,7 +19,7 @@
 #include "Background.h"
 #include "PasteEdit.h"
 #include "TextBridge.h"
-#include "annotation/TextDecode.h"
+#include "text/TextDecode.h"
 
 namespace {
 

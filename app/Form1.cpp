@@ -41,8 +41,8 @@
 #include "ResultCleanUp.h"
 #include "RubyCopier.h"
 #include "TextBridge.h"
-#include "annotation/TouchUp.h"
 #include "dictionary/CharTable.h"
+#include "results/TouchUp.h"
 #include "version/Version.h"
 
 QString SoftID;
@@ -489,8 +489,8 @@ void TForm1::SetFocusOrder() {
 void TForm1::CreateResultBox() {
   box_ = new ResultBox(
       Memo_Info, StatusBar1,
-      [this](char32_t cp) -> std::u16string_view {
-        return DBList ? DBList->GroupOf(cp) : std::u16string_view{};
+      [this](char32_t cp) {
+        return DBList ? DBList->ReadingsOf(cp) : lanterwick::ReadingList{};
       },
       this);
   connect(box_->CleanUp(), &ResultCleanUp::Finished, this,

@@ -13,13 +13,13 @@
 #include "PasteEdit.h"
 #include "ResultBox.h"
 #include "TextBridge.h"
-#include "annotation/ResultGroups.h"
+#include "results/ResultGroups.h"
 
-ReadingPicker::ReadingPicker(ResultBox* box, GroupOf groupOf)
+ReadingPicker::ReadingPicker(ResultBox* box, TableReadings tableReadings)
     : QObject(box->Memo()),
       box_(box),
       memo_(box->Memo()),
-      groupOf_(std::move(groupOf)) {
+      tableReadings_(std::move(tableReadings)) {
   memo_->installEventFilter(this);
   memo_->viewport()->installEventFilter(this);
 }
@@ -168,7 +168,7 @@ bool ReadingPicker::Choose(int open, const QString& contents,
 }
 
 QStringList ReadingPicker::TableReadingsUnder(int open) const {
-  if (!groupOf_) return {};
+  if (!tableReadings_) return {};
   // The readings line and the line below may be millions of units long:
   // each is walked once, block by block, and nothing but the one character
   // is kept. The readings line must be groups alone, back to back (such a
@@ -218,12 +218,13 @@ QStringList ReadingPicker::TableReadingsUnder(int open) const {
     }
   }
   if (characters != groups) return {};
-  const std::u16string_view table = groupOf_(under);
-  const auto group = lanterwick::GroupAt(table, 0);
-  if (!group || !lanterwick::HoldsSeveralReadings(table, *group)) return {};
+  // As a group in the result offers them: each once, empty ones left out.
   QStringList list;
-  for (std::u16string_view reading : lanterwick::GroupReadings(table, *group))
-    list << QString::fromUtf16(reading.data(),
-                               static_cast<qsizetype>(reading.size()));
+  for (std::u16string_view reading : tableReadings_(under)) {
+    const QString value = QString::fromUtf16(
+        reading.data(), static_cast<qsizetype>(reading.size()));
+    if (!value.isEmpty() && !list.contains(value)) list << value;
+  }
+  if (list.size() < 2) return {};
   return list;
 }

@@ -15,8 +15,9 @@
 #include <QPointer>
 #include <functional>
 #include <initializer_list>
-#include <string_view>
 #include <utility>
+
+#include "pinyin/Readings.h"
 
 class QAction;
 class QMenu;
@@ -27,12 +28,12 @@ class ReadingPicker : public QObject {
   Q_OBJECT
 
  public:
-  // The table's group of a character, e.g. u"(zhōng,zhòng)"; empty when
-  // it has none.
-  using GroupOf = std::function<std::u16string_view(char32_t)>;
+  // The table's readings of a character, e.g. zhōng, zhòng; none when it
+  // has no row.
+  using TableReadings = std::function<lanterwick::ReadingList(char32_t)>;
 
   // Writes through `box`, under its rule of who may write when.
-  ReadingPicker(ResultBox* box, GroupOf groupOf = {});
+  ReadingPicker(ResultBox* box, TableReadings tableReadings = {});
 
   // Actions the menu offers after the readings.
   void SetExtraActions(QList<QAction*> actions) {
@@ -62,6 +63,6 @@ class ReadingPicker : public QObject {
   ResultBox* box_;
   QPlainTextEdit* memo_;
   QList<QAction*> extraActions_;
-  GroupOf groupOf_;
+  TableReadings tableReadings_;
   QPointer<QMenu> menu_;  // the menu now open
 };

@@ -60,14 +60,16 @@ std::vector<int> SliceMarks(const QTextBlock& block, const LineSlice& slice) {
   return marks;
 }
 
-ResultBox::ResultBox(PasteEdit* memo, QStatusBar* status, GroupOf groupOf,
-                     QObject* parent)
+ResultBox::ResultBox(
+    PasteEdit* memo, QStatusBar* status,
+    std::function<lanterwick::ReadingList(char32_t)> tableReadings,
+    QObject* parent)
     : QObject(parent),
       memo_(memo),
       status_(status),
       highlighter_(new UnsettledHighlighter(memo)),
       cleanUp_(new ResultCleanUp(memo, this)),
-      picker_(new ReadingPicker(this, std::move(groupOf))) {
+      picker_(new ReadingPicker(this, std::move(tableReadings))) {
   setObjectName(QStringLiteral("ResultBox"));
   const auto held = [this] { emit HeldChanged(IsHeld()); };
   connect(memo_, &PasteEdit::PasteStarted, this, held);

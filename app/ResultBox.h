@@ -9,10 +9,10 @@
 #include <QTextFormat>
 #include <QTimer>
 #include <functional>
-#include <string_view>
 #include <vector>
 
 #include "UnsettledHighlighter.h"
+#include "pinyin/Readings.h"
 
 class LineSlice;
 class PasteEdit;
@@ -38,10 +38,10 @@ class ResultBox : public QObject {
   Q_OBJECT
 
  public:
-  // The table's group of a character, e.g. u"(zhōng,zhòng)".
-  using GroupOf = std::function<std::u16string_view(char32_t)>;
-
-  ResultBox(PasteEdit* memo, QStatusBar* status, GroupOf groupOf,
+  // `tableReadings` gives the table's readings of a character, for picking
+  // among them where the result shows one.
+  ResultBox(PasteEdit* memo, QStatusBar* status,
+            std::function<lanterwick::ReadingList(char32_t)> tableReadings,
             QObject* parent);
 
   PasteEdit* Memo() const { return memo_; }

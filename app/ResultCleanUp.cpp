@@ -5,7 +5,7 @@
 #include "Background.h"
 #include "PasteEdit.h"
 #include "TextBridge.h"
-#include "annotation/TouchUp.h"
+#include "results/TouchUp.h"
 
 namespace {
 

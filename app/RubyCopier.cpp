@@ -8,7 +8,7 @@
 
 #include "Background.h"
 #include "TextBridge.h"
-#include "annotation/RubyHtml.h"
+#include "results/RubyHtml.h"
 
 RubyCopier::RubyCopier(QPlainTextEdit* result, QObject* parent)
     : QObject(parent), result_(result) {

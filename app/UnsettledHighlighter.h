@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "annotation/ResultGroups.h"
+#include "results/ResultGroups.h"
 
 class LineSlice;
 class QPlainTextEdit;

@@ -14,7 +14,7 @@
 #include "annotation/Utf8Annotator.h"
 #include "choice/ReadingChooser.h"
 #include "dictionary/CharTable.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "pinyin/Tones.h"
+
 namespace lanterwick {
 namespace {
 
@@ -93,20 +95,6 @@ std::uint32_t PairSlot(char32_t a, char32_t b) {
 bool MayStartWord(char32_t a, char32_t b) {
   const std::uint32_t h = PairSlot(a, b);
   return (kPairSet[h >> 6] >> (h & 63)) & 1;
-}
-
-// Tone of a reading written with marks: 1 to 4, 5 for none.
-int ToneOf(std::u16string_view reading) {
-  static constexpr std::array<std::u16string_view, 4> kMarked = {
-      u"āēīōūǖ\u0304", u"áéíóúǘḿń\u0301", u"ǎěǐǒǔǚň\u030C", u"àèìòùǜǹ\u0300"};
-  for (char16_t c : reading) {
-    for (std::size_t t = 0; t < kMarked.size(); ++t) {
-      if (kMarked[t].find(c) != std::u16string_view::npos) {
-        return static_cast<int>(t) + 1;
-      }
-    }
-  }
-  return 5;
 }
 
 bool In(std::u16string_view set, char32_t cp) {
@@ -198,34 +186,16 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
 }  // namespace
 
 ReadingChooser::ReadingChooser(const DBList& table) : table_(table) {
-  poly_.assign(table_.GroupStart().size() - 1, kNotPoly);
+  const std::size_t groups = table_.GroupCount();
+  poly_.assign(groups, kNotPoly);
   for (std::size_t k = 0; k < kPolyCount; ++k) {
     const std::uint32_t id = table_.GroupIdOf(kPolyChar[k]);
     if (id != 0) poly_[id] = static_cast<std::uint16_t>(k);
   }
-  const std::u16string& text = table_.GroupText();
-  const std::vector<std::uint32_t>& start = table_.GroupStart();
-  readings_.resize(start.size() - 1);
-  for (std::size_t id = 0; id + 1 < start.size(); ++id) {
-    const auto n = std::count(text.begin() + start[id],
-                              text.begin() + start[id + 1], u',');
-    readings_[id] =
-        static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(n, 14) + 1);
-  }
-}
-
-std::u16string_view ReadingChooser::Reading(std::uint32_t id,
-                                            unsigned index) const {
-  const std::vector<std::uint32_t>& start = table_.GroupStart();
-  // The group is "(" + readings + ")".
-  std::u16string_view group(table_.GroupText().data() + start[id] + 1,
-                            start[id + 1] - start[id] - 2);
-  for (; index > 0; --index) {
-    const std::size_t comma = group.find(u',');
-    if (comma == std::u16string_view::npos) return {};
-    group.remove_prefix(comma + 1);
-  }
-  return group.substr(0, group.find(u','));
+  readings_.resize(groups);
+  for (std::uint32_t id = 0; id < groups; ++id)
+    readings_[id] = static_cast<std::uint8_t>(
+        std::clamp<std::size_t>(table_.Readings(id).Count(), 1, 15));
 }
 
 // Cuts a line into words around a position: the Han characters within
@@ -367,7 +337,7 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
     }
     const std::u16string_view ruled = Rule(cps, p);
     for (unsigned k = 0; !ruled.empty() && k < readings; ++k) {
-      if (Reading(id, k) == ruled) {
+      if (table_.Readings(id)[k] == ruled) {
         return {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
       }
     }
@@ -469,8 +439,9 @@ void ReadingChooser::ChangeTones(Segmenter& words,
       return id != 0 && id < readings_.size();
     };
     if (!known(ids[i]) || !known(next) || !IsHan(cps[i + 1])) continue;
-    if (ToneOf(Reading(ids[i], out[i].index)) != (c == U'一' ? 1 : 4)) continue;
-    const int after = ToneOf(Reading(next, out[i + 1].index));
+    if (ToneOf(table_.Readings(ids[i])[out[i].index]) != (c == U'一' ? 1 : 4))
+      continue;
+    const int after = ToneOf(table_.Readings(next)[out[i + 1].index]);
     if (c == U'不') {
       if (after == 4) out[i].tone = 2;
       continue;

@@ -7,7 +7,7 @@
 //   // out[1].index -> "háng", out[1].source == kEvidence
 //
 // The choice is always an index into the character's own readings, in the
-// order its table row lists them (the group text split at ","). Characters
+// order its table row lists them (DBList::Readings). Characters
 // without a row, or with one reading, get index 0 and kSingle.
 //
 // How: the Han characters within a few places of each polyphone are cut
@@ -75,7 +75,6 @@ class ReadingChooser {
                           unsigned readings) const;
   void ChangeTones(Segmenter& words, std::span<const std::uint32_t> ids,
                    std::span<ReadingChoice> out) const;
-  std::u16string_view Reading(std::uint32_t id, unsigned index) const;
 
   const DBList& table_;
   std::vector<std::uint8_t> readings_;  // per group id, at most 15

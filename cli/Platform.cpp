@@ -10,7 +10,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 #endif
 
 namespace lanterwick {

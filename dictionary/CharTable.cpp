@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "dictionary/Lines.h"
+#include "text/Lines.h"
 
 namespace lanterwick {
 namespace {

@@ -11,6 +11,7 @@
 //   std::u16string row;
 //   list.FindCharRow(u"中", row);   // row == u"\"中\"\t4\t\"zhōng,zhòng\""
 //   list.GroupOf(U'中');            // u"(zhōng,zhòng)"
+//   list.ReadingsOf(U'中')[1];      // u"zhòng"
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pinyin/Readings.h"
+
 namespace lanterwick {
+
+template <typename Char>
+class Renderer;
 
 class DBList {
  public:
@@ -53,24 +59,36 @@ class DBList {
             groupStart_[id + 1] - groupStart_[id]};
   }
 
-  // Group ids for the hot loops: id 0 is the empty group "()", row i has
-  // id i + 1. GroupStart has Count() + 2 entries into GroupText.
+  // Group ids: id 0 is the empty group "()", row i has id i + 1; there are
+  // GroupCount() of them.
   std::uint32_t GroupIdOf(char32_t cp) const {
     if (cp < 0x10000) return bmpGroup_[cp];
     if (cp > 0x10FFFF) return 0;
     const std::uint32_t page = suppPage_[(cp - 0x10000) >> 8];
     return page == 0 ? 0 : suppPages_[page][cp & 0xFF];
   }
-  const std::u16string& GroupText() const { return groupText_; }
-  // Group ids of the 65,536 single code units, for the hot loops.
-  const std::uint32_t* BmpGroupIds() const { return bmpGroup_.data(); }
-  const std::vector<std::uint32_t>& GroupStart() const { return groupStart_; }
+  std::size_t GroupCount() const { return groupStart_.size() - 1; }
+
+  // The readings of group `id`, by index in the row's order (none for id 0).
+  ReadingList Readings(std::uint32_t id) const {
+    return ReadingList(
+        std::u16string_view(groupText_.data() + groupStart_[id] + 1,
+                            groupStart_[id + 1] - groupStart_[id] - 2));
+  }
+  ReadingList ReadingsOf(char32_t cp) const { return Readings(GroupIdOf(cp)); }
 
   // Differs between any two loads, copies aside: lets derived data (the
   // annotators' encoded groups) be shared per loaded table.
   std::uint64_t Serial() const { return serial_; }
 
  private:
+  // The renderer's decoders read the group ids of the 65,536 code units
+  // straight from this array in their per-character loops (one load, not
+  // a call); it hands the pointer to them with its encoded groups.
+  template <typename Char>
+  friend class Renderer;
+  const std::uint32_t* BmpGroupIds() const { return bmpGroup_.data(); }
+
   void IndexRow(std::size_t i);
   void SetSingleKey(char32_t cp, std::uint32_t id);
 

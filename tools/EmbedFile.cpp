@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace {
 

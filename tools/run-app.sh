@@ -4,8 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j2 --target lanterwick lanterwick-annotate
+# The dev preset owns build/: the same settings as the tests' build, so the
+# two never reconfigure each other.
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j2 --target lanterwick lanterwick-annotate
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'MSG'

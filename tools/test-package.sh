@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package: builds it with CPack from the release build (preset
 # dev), checks what it holds, validates its desktop file and AppStream
-# metainfo, installs it with apt-get, runs the installed lanterwick-annotate
-# on a sample, and removes the package again. Needs root (or sudo).
+# metainfo, runs the unpacked programs, asks apt-get whether it would
+# install, and then installs it for real, checks the installed programs and
+# removes it again. A lanterwick package that is already installed (a
+# developer's or a user's) is left alone: the real install and removal are
+# skipped, and the script says so. Needs root (or sudo) for the real install.
 #
 #   bash tools/test-package.sh        (LANTERWICK_JOBS=N, default 2)
 set -euo pipefail
@@ -34,7 +37,7 @@ echo "$(basename "$deb"): $(stat -c %s "$deb") bytes," \
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 
 tmp=$(mktemp -d)
-installed=0
+installed=0 # set once this script installs the package: only then removed
 cleanup() {
   if [ "$installed" -eq 1 ]; then
     step "removing the package"
@@ -81,21 +84,44 @@ appstreamcli validate --no-net \
   "$tmp/root/usr/share/metainfo/example.ombrelin.Lanterwick.metainfo.xml" ||
   fail "appstreamcli validate"
 
-step "install with apt-get"
-apt_get install "$deb" >/dev/null
-installed=1
+# The programs under `root` (/ for the installed package): the annotator
+# writes what the build's writes, the window program finds its libraries,
+# man finds the annotator's page.
+check_programs() {
+  local root=$1 where=$2
+  "$root/usr/bin/lanterwick-annotate" "$tmp/sample.txt" >"$tmp/actual" ||
+    fail "the $where lanterwick-annotate failed"
+  cmp -s "$tmp/expected" "$tmp/actual" ||
+    fail "the $where lanterwick-annotate writes something else"
+  [ "$("$root/usr/bin/lanterwick-annotate" --version)" = \
+    "lanterwick-annotate $version" ] || fail "version of the $where program"
+  if ldd "$root/usr/bin/lanterwick" | grep 'not found' >/dev/null; then
+    fail "the $where window program misses libraries"
+  fi
+  MANPATH="$root/usr/share/man" man -w lanterwick-annotate >/dev/null 2>&1 ||
+    fail "man lanterwick-annotate ($where)"
+}
 printf '中国银行行长说：“一起去重庆。”\nplain ASCII\n\n长长的路\n' >"$tmp/sample.txt"
 build/cli/lanterwick-annotate "$tmp/sample.txt" >"$tmp/expected"
-/usr/bin/lanterwick-annotate "$tmp/sample.txt" >"$tmp/actual" ||
-  fail "the installed lanterwick-annotate failed"
-cmp -s "$tmp/expected" "$tmp/actual" ||
-  fail "the installed lanterwick-annotate writes something else"
-[ "$(/usr/bin/lanterwick-annotate --version)" = \
-  "lanterwick-annotate $version" ] || fail "version of the installed program"
-if ldd /usr/bin/lanterwick | grep 'not found' >/dev/null; then
-  fail "the installed window program misses libraries"
+
+step "the unpacked programs"
+check_programs "$tmp/root" unpacked
+
+step "install with apt-get, simulated"
+apt_get install --simulate "$deb" >/dev/null ||
+  fail "apt-get would not install the package"
+
+present=$(dpkg-query -W -f='${db:Status-Status} ${Version}' lanterwick \
+  2>/dev/null || true)
+if [ -n "$present" ] && [ "${present%% *}" != not-installed ]; then
+  step "install SKIPPED: a lanterwick package is already here ($present);
+   left alone, for this script removes only a package it installed"
+else
+  step "install with apt-get"
+  installed=1 # from here on, even half-installed, it is ours to remove
+  apt_get install "$deb" >/dev/null
+  check_programs "" installed
 fi
-man -w lanterwick-annotate >/dev/null 2>&1 || fail "man lanterwick-annotate"
 
 if [ "$failures" -ne 0 ]; then
   echo "package: $failures check(s) failed" >&2

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "choice/ReadingChooser.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace {
 

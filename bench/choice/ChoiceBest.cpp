@@ -12,20 +12,7 @@
 #include <vector>
 
 #include "choice/ReadingChooser.h"
-#include "dictionary/Utf.h"
-
-namespace {
-
-std::u16string_view Reading(const lanterwick::DBList& table, std::uint32_t id,
-                            unsigned index) {
-  const auto& start = table.GroupStart();
-  std::u16string_view group(table.GroupText().data() + start[id] + 1,
-                            start[id + 1] - start[id] - 2);
-  for (; index > 0; --index) group.remove_prefix(group.find(u',') + 1);
-  return group.substr(0, group.find(u','));
-}
-
-}  // namespace
+#include "text/Utf.h"
 
 int main(int argc, char** argv) {
   lanterwick::ChooseOptions options;
@@ -79,7 +66,7 @@ int main(int argc, char** argv) {
     std::u16string readings;
     for (std::size_t i = 0; i < cps.size(); ++i) {
       readings += u'(';
-      readings += Reading(table, ids[i], out[i].index);
+      readings += table.Readings(ids[i])[out[i].index];
       readings += u')';
     }
     text += lanterwick::Utf16ToUtf8(readings);

@@ -118,5 +118,10 @@ TEST(AnnotateText, RunningTwiceGivesTheSameResult) {
   EXPECT_EQ(AnnotateText(FixtureTable(), in), AnnotateText(FixtureTable(), in));
 }
 
+// The carried table, not a fixture: a key beyond the BMP is one group.
+TEST(AnnotateCarriedTable, CharacterBeyondTheBmpIsOneGroup) {
+  EXPECT_EQ(AnnotateText(CarriedTable(), u"\U0002C317"), u"(hé)\n\U0002C317\n");
+}
+
 }  // namespace
 }  // namespace lanterwick

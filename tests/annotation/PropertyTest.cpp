@@ -19,8 +19,8 @@
 #include "annotation/Utf8Annotator.h"
 #include "choice/ReadingChooser.h"
 #include "dictionary/CharTable.h"
-#include "dictionary/Lines.h"
-#include "dictionary/Utf.h"
+#include "text/Lines.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {

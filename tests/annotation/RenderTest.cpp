@@ -13,7 +13,7 @@
 #include "annotation/Annotate.h"
 #include "annotation/Render.h"
 #include "annotation/Utf8Annotator.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {
@@ -128,7 +128,7 @@ TEST(Render, ModesAndToneStylesInBothAnnotators) {
       {With(ReadingMode::kBest, ToneStyle::kNumbers),
        u"(zhong1)(huo)()(guo2)()"},
       {With(ReadingMode::kRanked, ToneStyle::kNone),
-       u"(zhong,zhong)(huo,he,he,hu,huo,huo)(,hui)(guo)()"},
+       u"(zhong)(huo,he,hu)(,hui)(guo)()"},
       {With(ReadingMode::kAll, ToneStyle::kNumbers),
        u"(zhong4,zhong1)(he2,he4,hu2,huo,huo2,huo4)(hui4,)(guo2)()"},
   };
@@ -137,6 +137,74 @@ TEST(Render, ModesAndToneStylesInBothAnnotators) {
     EXPECT_EQ(AnnotateText(FixtureTable(), in, c.options), expected);
     for (std::size_t chunk : {1, 2, 64})
       EXPECT_EQ(Utf8Run(in, c.options, chunk), Utf16ToUtf8(expected));
+  }
+}
+
+// Without tones, readings that differed only in tone would repeat: 中 gave
+// (zhong,zhong) and 和 (he,he,hu,huo,huo,huo). Each is written once, in
+// the order of first appearance after the chosen one, whichever reading
+// was chosen and whichever writer writes the group.
+TEST(Render, NoneStyleWritesEachToneLessReadingOnce) {
+  const struct {
+    ReadingMode mode;
+    OutputFormat format;
+    ToneStyle tone;
+    std::uint8_t index;  // chosen for 和 (hé,hè,hú,huo,huó,huò)
+    std::u16string readings;
+  } cases[] = {
+      {ReadingMode::kAll, OutputFormat::kGroups, ToneStyle::kNone, 0,
+       u"(zhong)(he,hu,huo)(zhen)"},
+      {ReadingMode::kRanked, OutputFormat::kGroups, ToneStyle::kNone, 0,
+       u"(zhong)(he,hu,huo)(zhen)"},
+      {ReadingMode::kRanked, OutputFormat::kGroups, ToneStyle::kNone, 1,
+       u"(zhong)(he,hu,huo)(zhen)"},
+      {ReadingMode::kRanked, OutputFormat::kGroups, ToneStyle::kNone, 2,
+       u"(zhong)(hu,he,huo)(zhen)"},
+      {ReadingMode::kRanked, OutputFormat::kGroups, ToneStyle::kNone, 5,
+       u"(zhong)(huo,he,hu)(zhen)"},
+      {ReadingMode::kRanked, OutputFormat::kGroups, ToneStyle::kNone, 9,
+       u"(zhong)(he,hu,huo)(zhen)"},  // past the readings: the first
+      {ReadingMode::kBest, OutputFormat::kGroups, ToneStyle::kNone, 4,
+       u"(zhong)(huo)(zhen)"},
+      {ReadingMode::kRanked, OutputFormat::kRubyHtml, ToneStyle::kNone, 4,
+       u"<p><ruby>中<rt>zhong</rt></ruby><ruby>和<rt>huo,he,hu</rt></ruby>"
+       u"<ruby>振<rt>zhen</rt></ruby></p>"},
+      // Readings that keep their tones stay as the table lists them.
+      {ReadingMode::kRanked, OutputFormat::kGroups, ToneStyle::kNumbers, 4,
+       u"(zhong1,zhong4)(huo2,he2,he4,hu2,huo,huo4)(zhen4,zhen4)"},
+  };
+  for (const auto& c : cases) {
+    RenderOptions options;
+    options.mode = c.mode;
+    options.tone = c.tone;
+    options.format = c.format;
+    options.choose = [&c](std::span<const char32_t> cps,
+                          std::span<const std::uint32_t>,
+                          std::span<ReadingChoice> out) {
+      for (std::size_t i = 0; i < cps.size(); ++i)
+        out[i] = {cps[i] == U'和'   ? c.index
+                  : cps[i] == U'中' ? std::uint8_t{1}
+                                    : std::uint8_t{0},
+                  ChoiceSource::kFallback};
+    };
+    const std::u16string in = u"中和振";
+    const std::u16string out = AnnotateText(FixtureTable(), in, options);
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.mode) << " "
+                                      << static_cast<int>(c.index));
+    if (c.format == OutputFormat::kGroups) {
+      EXPECT_EQ(out, c.readings + u"\n" + in + u"\n");
+    } else {
+      EXPECT_NE(out.find(c.readings), std::u16string::npos);
+    }
+    EXPECT_EQ(Utf8Run(in, options, 3), Utf16ToUtf8(out));
+    // The general writer, which reporting the groups takes.
+    AnnotateOptions reporting;
+    static_cast<RenderOptions&>(reporting) = options;
+    std::vector<GroupSpan> spans;
+    reporting.fallbackGroups = &spans;
+    std::u16string general;
+    AnnotateText(FixtureTable(), in, general, reporting);
+    EXPECT_EQ(general, out);
   }
 }
 

@@ -10,7 +10,7 @@
 #include "Fixture.h"
 #include "annotation/Annotate.h"
 #include "annotation/Utf8Annotator.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 #include "tests/TempDirIs.h"
 
 namespace lanterwick {

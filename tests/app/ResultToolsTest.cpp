@@ -22,7 +22,7 @@
 #include "RubyCopier.h"
 #include "Style.h"
 #include "UnsettledHighlighter.h"
-#include "annotation/ResultGroups.h"
+#include "results/ResultGroups.h"
 
 namespace {
 

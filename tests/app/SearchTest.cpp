@@ -14,7 +14,7 @@
 #include "Form1.h"
 #include "FormHelpers.h"
 #include "PasteEdit.h"
-#include "annotation/TouchUp.h"
+#include "results/TouchUp.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "Form1.h"
 #include "FormHelpers.h"
 #include "Style.h"
-#include "annotation/TouchUp.h"
+#include "results/TouchUp.h"
 
 class WindowTest : public QObject {
   Q_OBJECT

@@ -106,6 +106,12 @@ TEST_F(Cli, Cases) {
        pairA + pairB,
        1,
        Path("missing.txt") + ": "},
+      {"no input could be opened: no page either",
+       {"--format=ruby-html", "@missing.txt"},
+       "",
+       "",
+       1,
+       Path("missing.txt") + ": "},
       {"a folder is reported, the rest annotated",
        {"@folder", "@a.txt"},
        "",
@@ -139,16 +145,22 @@ TEST_F(Cli, Cases) {
        2,
        "unknown option '-q'"},
       // Reading modes, tone styles, formats.
+      {"all readings, table order",
+       {},
+       "行长\n",
+       "(xíng,háng,héng)(zhǎng,cháng)\n行长\n",
+       0,
+       ""},
       {"ranked: the chosen reading first",
        {"--ranked"},
-       "中国\n",
-       "(zhōng,zhòng)(guó)\n中国\n",
+       "中国行长\n",
+       "(zhōng,zhòng)(guó)(háng,xíng,héng)(zhǎng,cháng)\n中国行长\n",
        0,
        ""},
       {"best: the chosen reading alone",
        {"--best"},
-       "中国\na\n",
-       "(zhōng)(guó)\n中国\n()\na\n",
+       "中国\na\n行长\n",
+       "(zhōng)(guó)\n中国\n()\na\n(háng)(zhǎng)\n行长\n",
        0,
        ""},
       {"tone numbers, ü as v",
@@ -157,10 +169,22 @@ TEST_F(Cli, Cases) {
        "(zhong1,zhong4)(nv3)\n中女\n",
        0,
        ""},
+      {"tone numbers, the value as the next argument",
+       {"--best", "--tone", "numbers"},
+       "女绿\n",
+       "(nv3)(lv4)\n女绿\n",
+       0,
+       ""},
       {"no tones",
        {"--tone=none", "--best"},
        "中国\n",
        "(zhong)(guo)\n中国\n",
+       0,
+       ""},
+      {"no tones: ü stays ü",
+       {"--tone=none"},
+       "女绿",
+       "(nü)(lü,lu)\n女绿\n",
        0,
        ""},
       {"tone marks, groups: the defaults",
@@ -169,32 +193,81 @@ TEST_F(Cli, Cases) {
        "(guó)\n国\n",
        0,
        ""},
-      {"tone change is an option",
+      {"tone change of 一 and 不 in the best mode",
+       {"--best", "--tone-change"},
+       "一个不是\n",
+       "(yí)(gè)(bú)(shì)\n一个不是\n",
+       0,
+       ""},
+      {"citation tones without the tone change",
+       {"--best"},
+       "一个不是\n",
+       "(yī)(gè)(bù)(shì)\n一个不是\n",
+       0,
+       ""},
+      // --tone-change alone was once ignored without a word.
+      {"tone change alone: the all mode never changes, and says so",
        {"--tone-change"},
-       "国\n",
+       "不\n",
+       "(bù)\n不\n",
+       0,
+       "warning: --tone-change changes nothing without --ranked or --best"},
+      {"tone change in the ranked mode",
+       {"--tone-change", "--ranked"},
+       "一个\n",
+       "(yí)(gè,gě)\n一个\n",
+       0,
+       ""},
+      {"U+2028 ends a line, as in the window",
+       {},
+       "中\u2028国",
+       "(zhōng,zhòng)\n中\n(guó)\n国\n",
+       0,
+       ""},
+      {"options, then -- and - for standard input",
+       {"--best", "--", "-"},
+       "国",
        "(guó)\n国\n",
        0,
        ""},
+      // Bad usage: nothing is read or written, the message names the
+      // argument and points to --help.
       {"bad tone style",
        {"--tone=foo"},
        "国\n",
        "",
        2,
-       "invalid argument '--tone=foo'"},
+       "invalid argument 'foo' for '--tone' (allowed: marks, numbers, none)"},
       {"bad format, after a file",
        {"@a.txt", "--format=pdf"},
        "",
        "",
        2,
-       "invalid argument '--format=pdf'"},
-      {"empty value", {"--tone="}, "", "", 2, "unknown option '--tone='"},
-      {"value missing", {"--format"}, "", "", 2, "unknown option '--format'"},
+       "invalid argument 'pdf' for '--format'"},
+      {"bad format as the next argument",
+       {"--format", "xml"},
+       "",
+       "",
+       2,
+       "invalid argument 'xml' for '--format'"},
+      {"empty value",
+       {"--tone="},
+       "",
+       "",
+       2,
+       "invalid argument '' for '--tone'"},
+      {"value missing",
+       {"--format"},
+       "",
+       "",
+       2,
+       "option '--format' needs a FORMAT (groups, ruby-html)"},
       {"value where none is taken",
        {"--best=yes"},
        "",
        "",
        2,
-       "unknown option '--best=yes'"},
+       "option '--best' takes no value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -207,6 +280,10 @@ TEST_F(Cli, Cases) {
       EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
       EXPECT_EQ(r.err.rfind(std::string(kProg) + ": ", 0), 0u) << r.err;
     }
+    if (c.status == 2) {
+      EXPECT_TRUE(r.err.ends_with("Try 'lanterwick-annotate --help'.\n"))
+          << r.err;
+    }
   }
 }
 
@@ -218,8 +295,9 @@ TEST_F(Cli, HelpNamesTheOptions) {
         r.out.rfind("Usage: lanterwick-annotate [OPTION]... [FILE]...\n", 0),
         0u)
         << r.out;
-    for (const char* option : {"--version", "--ranked", "--best",
-                               "--tone=", "--tone-change", "--format="})
+    for (const char* option :
+         {"--version", "--ranked", "--best", "--tone=", "--tone-change",
+          "--format=", "ruby-html", "numbers"})
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_EQ(r.err, "");
   }
@@ -240,35 +318,78 @@ TEST_F(Cli, RubyHtmlIsOnePageForAllInputs) {
   EXPECT_EQ(r.out.size() - r.out.rfind("</html>\n"), 8u) << r.out;
 }
 
+TEST_F(Cli, RubyHtmlEscapesAndClosesThePage) {
+  const Result r = RunInProcess({"--best", "--format=ruby-html"}, "银行<b>\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("<p><ruby>银<rt>yín</rt></ruby><ruby>行<rt>háng</rt>"
+                       "</ruby>&lt;b&gt;</p>\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(r.out.ends_with("</body>\n</html>\n"));
+  // A broken input still closes the page, after its finished lines.
+  const Result bad = RunInProcess({"--format=ruby-html"}, "国\n\xFF");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("<p><ruby>国<rt>guó</rt></ruby></p>\n</body>"),
+            std::string::npos);
+  EXPECT_NE(bad.err.find("invalid UTF-8 at line 2"), std::string::npos);
+}
+
 // `lanterwick-annotate f >> f` once grew f without end: an input that is the
-// output file is refused and skipped, the others still annotated.
+// output file is refused and skipped, the others still annotated. When it is
+// the only input, f stays as it was: `--format=ruby-html f >> f` once
+// appended an empty page to it.
 TEST_F(Cli, InputFileThatIsTheOutputIsRefused) {
   const std::string target = Path("target.txt");
-  Write("target.txt", "人\n");
-  for (const bool asStdin : {false, true}) {
-    SCOPED_TRACE(asStdin ? "as standard input" : "as a named file");
+  const std::string pair = "(guó)\n国\n";
+  const struct {
+    const char* what;
+    bool asStdin;
+    std::vector<std::string> before, after;  // the arguments around it
+    std::string text;                        // the file afterwards
+  } cases[] = {
+      {"a named file among others",
+       false,
+       {Path("a.txt")},
+       {Path("a.txt")},
+       "人\n" + pair + pair},
+      {"standard input among others",
+       true,
+       {Path("a.txt")},
+       {Path("a.txt")},
+       "人\n" + pair + pair},
+      {"the only input, a page", false, {"--format=ruby-html"}, {}, "人\n"},
+      {"the only input, standard input, a page",
+       true,
+       {"--format=ruby-html"},
+       {},
+       "人\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("target.txt", "人\n");
     std::FILE* out = std::fopen(target.c_str(), "ab");
     ASSERT_NE(out, nullptr);
     // At the end, as a shell's >> leaves it (Windows' C runtime does not
     // move there before the first write).
     std::fseek(out, 0, SEEK_END);
-    std::FILE* in = asStdin ? std::fopen(target.c_str(), "rb") : out;
+    std::FILE* in = c.asStdin ? std::fopen(target.c_str(), "rb") : out;
     ASSERT_NE(in, nullptr);
     std::FILE* err = TempFile();
-    const std::vector<std::string> argv{kProg, Path("a.txt"),
-                                        asStdin ? "-" : target, Path("a.txt")};
+    std::vector<std::string> argv{kProg};
+    argv.insert(argv.end(), c.before.begin(), c.before.end());
+    argv.push_back(c.asStdin ? "-" : target);
+    argv.insert(argv.end(), c.after.begin(), c.after.end());
     const int status = RunCli(argv, in, out, err);
     std::fclose(out);
     if (in != out) std::fclose(in);
     EXPECT_EQ(status, 1);
-    const std::string shown = asStdin ? "standard input" : target;
+    const std::string shown = c.asStdin ? "standard input" : target;
     EXPECT_EQ(ReadAll(err), std::string(kProg) + ": " + shown +
                                 ": input file is output file\n");
     std::fclose(err);
     std::ifstream back(target, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(back), {}};
-    EXPECT_EQ(text, "人\n(guó)\n国\n(guó)\n国\n");
-    Write("target.txt", "人\n");
+    EXPECT_EQ(text, c.text);
   }
 }
 

@@ -23,7 +23,7 @@
 
 #include "annotation/Annotate.h"
 #include "dictionary/CharTable.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace {
 

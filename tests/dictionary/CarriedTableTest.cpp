@@ -11,9 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "annotation/Annotate.h"
 #include "dictionary/CharTable.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {
@@ -291,7 +290,6 @@ TEST(CarriedTableReadings, CharacterBeyondTheBmpIsOneKey) {
   ASSERT_TRUE(table.FindCharRow(u"\U0002C317", row));
   EXPECT_EQ(row, u"\"\U0002C317\"\t10\t\"hé\"");
   EXPECT_EQ(table.GroupOf(0x2C317), u"(hé)");
-  EXPECT_EQ(AnnotateText(table, u"\U0002C317"), u"(hé)\n\U0002C317\n");
   // Its two units alone are no key.
   EXPECT_EQ(table.GroupOf(0xD870), u"()");
 }

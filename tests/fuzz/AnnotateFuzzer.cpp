@@ -5,7 +5,7 @@
 //
 // In the ranked mode a group holds the same readings in some order, in the
 // best mode one of them; tone styles other than marks change every reading
-// as StyleReadings does.
+// as StyleGroup does (which in the none style writes equal readings once).
 //
 // The first byte picks the table (bit 0: the carried one), the line break
 // written (bit 1: CR LF), the reading mode (bits 2-3: all, ranked, best,
@@ -22,7 +22,8 @@
 #include "FuzzSupport.h"
 #include "annotation/Annotate.h"
 #include "dictionary/CharTable.h"
-#include "dictionary/Utf.h"
+#include "pinyin/Tones.h"
+#include "text/Utf.h"
 
 using namespace lanterwick;
 using namespace lanterwick::fuzz;
@@ -158,10 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       const std::size_t close = readings.find(u')', pos);
       FUZZ_CHECK(close != readings.npos);
       const std::u16string_view got = readings.substr(pos, close + 1 - pos);
-      std::u16string want = GroupOf(table, ch);
-      want = u"(" +
-             StyleReadings(want.substr(1, want.size() - 2), options.tone) +
-             u")";
+      const std::u16string row = GroupOf(table, ch);
+      const ReadingList rowReadings(
+          std::u16string_view(row).substr(1, row.size() - 2));
+      const std::u16string want =
+          u"(" + StyleGroup(rowReadings, options.tone).Text() + u")";
       if (options.mode == ReadingMode::kAll) {
         FUZZ_CHECK(got == want);
       } else {

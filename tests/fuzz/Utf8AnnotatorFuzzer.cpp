@@ -27,7 +27,7 @@
 #include "annotation/Annotate.h"
 #include "annotation/Utf8Annotator.h"
 #include "dictionary/CharTable.h"
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 using namespace lanterwick;
 using namespace lanterwick::fuzz;

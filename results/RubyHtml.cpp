@@ -1,8 +1,8 @@
-#include "annotation/RubyHtml.h"
+#include "results/RubyHtml.h"
 
 #include <vector>
 
-#include "annotation/ResultGroups.h"
+#include "results/ResultGroups.h"
 
 namespace lanterwick {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/Lines.h"
+#include "text/Lines.h"
 
 namespace lanterwick {
 

@@ -1,4 +1,4 @@
-#include "annotation/ResultGroups.h"
+#include "results/ResultGroups.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "annotation/TouchUp.h"
+#include "results/TouchUp.h"
 
 namespace lanterwick {
 namespace {

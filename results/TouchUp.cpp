@@ -1,4 +1,4 @@
-#include "annotation/TouchUp.h"
+#include "results/TouchUp.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "annotation/TextDecode.h"
+#include "text/TextDecode.h"
 
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 

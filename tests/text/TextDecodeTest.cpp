@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "annotation/TextDecode.h"
+#include "text/TextDecode.h"
 
 namespace lanterwick {
 namespace {

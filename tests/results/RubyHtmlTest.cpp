@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "annotation/RubyHtml.h"
+#include "results/RubyHtml.h"
 
 namespace lanterwick {
 namespace {

@@ -1,4 +1,4 @@
-#include "dictionary/Utf.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 

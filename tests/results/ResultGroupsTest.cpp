@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "annotation/ResultGroups.h"
+#include "results/ResultGroups.h"
 
 namespace lanterwick {
 namespace {
