@@ -182,19 +182,24 @@ QStringList ReadingPicker::TableReadingsUnder(int open) const {
   for (bool first = true; block.isValid() && (first || ContinuesLine(block));
        first = false, block = block.next()) {
     const QString text = block.text();
-    const int position = block.position();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      const QChar c = text.at(i);
+    const char16_t* const begin =
+        reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = begin + text.size();
+    const char16_t* p = begin;
+    while (p != end) {
       if (!inGroup) {
-        if (c != QLatin1Char('(')) return {};
-        if (position + i == open) index = groups;
+        if (*p != u'(') return {};
+        if (block.position() + (p - begin) == open) index = groups;
         ++groups;
         inGroup = true;
-      } else if (c == QLatin1Char(')')) {
-        inGroup = false;
-      } else if (c == QLatin1Char('(')) {
-        return {};
+        ++p;
       }
+      // On to the ")": a group's contents hold no parenthesis.
+      while (p != end && *p != u')' && *p != u'(') ++p;
+      if (p == end) break;
+      if (*p == u'(') return {};
+      inGroup = false;
+      ++p;
     }
   }
   if (inGroup || index < 0 || !block.isValid()) return {};

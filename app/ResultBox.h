@@ -85,7 +85,7 @@ class ResultBox : public QObject {
   bool IsSearching() const { return searching_; }
 
   // How long F3 searches before it lets the window breathe.
-  static constexpr int kSearchAtOnceMs = 50;
+  static constexpr int kSearchAtOnceMs = 25;
 
  signals:
   void HeldChanged(bool held);

@@ -7,6 +7,8 @@
 // Every figure is measured with the colouring on and off, in the same
 // process; "stall" is the longest time between two turns of the event
 // loop. Use QT_QPA_PLATFORM=offscreen without a display.
+#include <time.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,6 +38,15 @@
 #include "dictionary/CharTable.h"
 
 namespace {
+
+// CPU time of this thread: on a busy machine the wall clock says more
+// about the other processes than about this one.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 +
+         static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // Records the longest gap between turns of the event loop.
 class StallMeter {
@@ -86,6 +97,7 @@ struct Figures {
   qint64 f3WorstMs = 0;
   qint64 clearMs = 0, clearStallMs = 0;
   qint64 f3NoneMs = 0, f3NoneStallMs = 0;
+  double f3NoneCallCpuMs = 0;  // the window's thread, before F3 returns
   qint64 rubyMs = 0, rubyStallMs = 0;
   int resultMUnits = 0;
 };
@@ -168,7 +180,9 @@ Figures Measure(const QString& input, bool colouring) {
   QSignalSpy searched(box, &ResultBox::SearchFinished);
   clock.restart();
   stall.Start();
+  const double cpu = ThreadCpuMs();
   box->GoToUnsettled(false);
+  f.f3NoneCallCpuMs = ThreadCpuMs() - cpu;
   WaitUntil([&] { return searched.count() > 0; });
   f.f3NoneMs = clock.elapsed();
   f.f3NoneStallMs = stall.StopMs();
@@ -189,8 +203,10 @@ void MenuOnLongLine(int chars) {
   auto* picker = form.findChild<ReadingPicker*>();
   QElapsedTimer clock;
   clock.start();
+  const double cpu = ThreadCpuMs();
   picker->ShowMenu(6 * (chars / 2) + 2, QPoint(100, 100));
   const qint64 ms = clock.elapsed();
+  const double cpuMs = ThreadCpuMs() - cpu;
   int readings = 0;
   if (auto* menu = form.findChild<QMenu*>(QStringLiteral("ResultMenu"))) {
     for (QAction* action : menu->actions())
@@ -199,8 +215,8 @@ void MenuOnLongLine(int chars) {
   }
   std::printf(
       "menu on a one-reading group, line of %d M characters: %lld ms "
-      "(%d readings offered)\n",
-      chars >> 20, static_cast<long long>(ms), readings);
+      "(CPU %.0f ms; %d readings offered)\n",
+      chars >> 20, static_cast<long long>(ms), cpuMs, readings);
 }
 
 void OpenFiles(const QString& text) {
@@ -264,7 +280,8 @@ int main(int argc, char** argv) {
         "scroll step mean %.1f ms worst %lld ms, F3 worst %lld ms, "
         "copy as ruby %lld ms (stall %lld ms), remove parentheses %lld ms "
         "(stall %lld ms), "
-        "F3 finding none %lld ms (stall %lld ms)\n",
+        "F3 finding none %lld ms (stall %lld ms, CPU before it returns "
+        "%.0f ms)\n",
         colouring ? "on" : "off", f.resultMUnits,
         static_cast<long long>(f.runMs), static_cast<long long>(f.runStallMs),
         f.scrollMeanMs, static_cast<long long>(f.scrollWorstMs),
@@ -273,7 +290,7 @@ int main(int argc, char** argv) {
         static_cast<long long>(f.clearMs),
         static_cast<long long>(f.clearStallMs),
         static_cast<long long>(f.f3NoneMs),
-        static_cast<long long>(f.f3NoneStallMs));
+        static_cast<long long>(f.f3NoneStallMs), f.f3NoneCallCpuMs);
   }
   for (int chars : {2 << 20, 6 << 20}) MenuOnLongLine(chars);
   // Files of tens of megabytes.
