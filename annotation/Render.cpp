@@ -4,6 +4,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "text/HtmlText.h"
 #include "text/Utf.h"
 
 namespace lanterwick {
@@ -22,83 +23,25 @@ std::basic_string<Char> Ascii(std::string_view s) {
   return std::basic_string<Char>(s.begin(), s.end());
 }
 
-// Appends UTF-16 text in the set's encoding (a lone surrogate, which
-// readings do not hold, as U+FFFD).
-void AppendEncoded(std::u16string& out, std::u16string_view s) { out += s; }
-void AppendEncoded(std::string& out, std::u16string_view s) {
-  AppendUtf8(s, out);
-}
-
-template <typename Char>
-GroupSet<Char> BuildGroups(const DBList& table, ToneStyle tone) {
-  GroupSet<Char> set;
-  const std::size_t groups = table.GroupCount();
-  set.start.reserve(groups + 1);
-  set.firstPiece.reserve(groups + 1);
-  set.pieceBegin.reserve(groups * 2);
-  set.pieceEnd.reserve(groups * 2);
-  std::vector<std::uint32_t> slotBegin, slotEnd;
-  for (std::uint32_t id = 0; id < groups; ++id) {
-    const StyledGroup styled = StyleGroup(table.Readings(id), tone);
-    set.start.push_back(static_cast<std::uint32_t>(set.text.size()));
-    set.firstPiece.push_back(static_cast<std::uint32_t>(set.pieceBegin.size()));
-    set.text.push_back(Char('('));
-    const std::size_t from = set.text.size();
-    slotBegin.clear();
-    slotEnd.clear();
-    for (const std::u16string& r : styled.written) {
-      if (!slotBegin.empty()) set.text.push_back(Char(','));
-      slotBegin.push_back(static_cast<std::uint32_t>(set.text.size()));
-      AppendEncoded(set.text, r);
-      slotEnd.push_back(static_cast<std::uint32_t>(set.text.size()));
-    }
-    for (const std::size_t slot : styled.slot) {
-      set.pieceBegin.push_back(slotBegin[slot]);
-      set.pieceEnd.push_back(slotEnd[slot]);
-    }
-    if (styled.slot.empty()) {  // "()": one empty reading
-      set.pieceBegin.push_back(static_cast<std::uint32_t>(from));
-      set.pieceEnd.push_back(static_cast<std::uint32_t>(from));
-    }
-    set.longest = std::max(set.longest, set.text.size() - from + 2);
-    set.text.push_back(Char(')'));
-  }
-  set.start.push_back(static_cast<std::uint32_t>(set.text.size()));
-  set.firstPiece.push_back(static_cast<std::uint32_t>(set.pieceBegin.size()));
-  set.text.append(kCopySlack, Char(0));
-  return set;
-}
-
 template <typename Char>
 void PutAscii(RenderOut<Char>& out, std::string_view s) {
   for (char c : s) *out.dst++ = static_cast<Char>(c);
 }
 
-// One character of echo text inside HTML: markup characters as references;
-// those a valid page may not hold in its text shown as their control
-// pictures (C0 controls, DEL) or as U+FFFD (C1 controls, noncharacters);
-// everything else as itself.
+// One character of echo text inside HTML, as HtmlCharOf has it.
 template <typename Char>
 void PutEscaped(RenderOut<Char>& out, char32_t cp) {
-  if (cp == U'&') return PutAscii(out, "&amp;");
-  if (cp == U'<') return PutAscii(out, "&lt;");
-  if (cp == U'>') return PutAscii(out, "&gt;");
-  if (cp < 0x20 && cp != U'\t')
-    cp += 0x2400;
-  else if (cp == 0x7F)
-    cp = 0x2421;
-  else if ((cp >= 0x80 && cp <= 0x9F) || (cp >= 0xFDD0 && cp <= 0xFDEF) ||
-           (cp & 0xFFFE) == 0xFFFE)
-    cp = 0xFFFD;
+  const HtmlChar html = HtmlCharOf(cp);
+  if (!html.reference.empty()) return PutAscii(out, html.reference);
+  cp = html.cp;
   if constexpr (std::is_same_v<Char, char16_t>) {
     if (cp < 0x10000) {
-      *out.dst++ = static_cast<char16_t>(cp);  // a lone surrogate stays
+      *out.dst++ = static_cast<char16_t>(cp);
     } else {
       *out.dst++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
       *out.dst++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
     }
   } else {
-    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
     if (cp < 0x80) {
       *out.dst++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -127,7 +70,13 @@ constexpr std::string_view kPageStart =
     "<meta charset=\"utf-8\">\n"
     "<title>Lanterwick</title>\n"
     "<style>p{margin:0 0 .3em;min-height:1em;line-height:2.2}"
-    "rt{font-size:.6em}</style>\n"
+    "rt{font-size:.6em}"
+    // On paper: a page with margins, type in points, and a character never
+    // parted from its reading at a line or page break.
+    "ruby{break-inside:avoid;white-space:nowrap}"
+    "@page{size:A4;margin:15mm}"
+    "@media print{body{font-size:16pt}p{orphans:2;widows:2}"
+    "rt{font-size:9pt}}</style>\n"
     "</head>\n"
     "<body>\n";
 constexpr std::string_view kPageEnd = "</body>\n</html>\n";
@@ -155,14 +104,16 @@ std::shared_ptr<const GroupSet<Char>> SharedGroups(const DBList& table,
     ToneStyle tone;
     std::shared_ptr<const GroupSet<Char>> groups;
   };
+  // The carried table's come with the program.
+  if (table.Serial() == CarriedTable().Serial())
+    return {std::shared_ptr<const void>(), &CarriedGroups<Char>(tone)};
   // A few loaded tables at a time; a run holds on to its own set.
   static std::mutex mutex;
   static std::vector<Entry> cache;
   std::lock_guard lock(mutex);
   for (const Entry& e : cache)
     if (e.serial == table.Serial() && e.tone == tone) return e.groups;
-  auto groups =
-      std::make_shared<const GroupSet<Char>>(BuildGroups<Char>(table, tone));
+  auto groups = BuildGroupSet<Char>(table, tone);
   if (cache.size() >= 8) cache.erase(cache.begin());
   cache.push_back({table.Serial(), tone, groups});
   return groups;
@@ -233,7 +184,7 @@ template <typename Char>
 bool Renderer<Char>::Decide(RenderOut<Char>& out, bool lineEnd) {
   if (!open_ && !OpenLine(out)) return false;
   const std::size_t n = count_;
-  const std::size_t stop = lineEnd ? n : n - context_;
+  std::size_t stop = lineEnd ? n : n - context_;
   if (choose_) {
     choose_({cps_.get(), n}, {ids_.get(), n}, {choices_.get(), n});
   } else {
@@ -241,6 +192,25 @@ bool Renderer<Char>::Decide(RenderOut<Char>& out, bool lineEnd) {
   }
   if (options_.format == OutputFormat::kGroups && !fallbacks_) {
     if (!WriteGroups(kept_, stop, out)) return false;
+  } else if (options_.format == OutputFormat::kRubyHtml) {
+    // A character's combining marks and variation selectors go into its
+    // ruby base with it; a window ends before the last character, whose
+    // marks may still be to come.
+    if (!lineEnd) {
+      std::size_t cut = stop;
+      while (cut > kept_ && (cut == n || ExtendsCharacter(cps_[cut]))) {
+        --cut;
+        if (!ExtendsCharacter(cps_[cut])) break;
+      }
+      if (cut > kept_ && cut >= context_) stop = cut;
+    }
+    for (std::size_t i = kept_; i < stop;) {
+      std::size_t marks = 0;
+      while (i + 1 + marks < stop && ExtendsCharacter(cps_[i + 1 + marks]))
+        ++marks;
+      if (!WriteChar(i, choices_[i], out, marks)) return false;
+      i += 1 + marks;
+    }
   } else {
     for (std::size_t i = kept_; i < stop; ++i)
       if (!WriteChar(i, choices_[i], out)) return false;
@@ -260,7 +230,7 @@ bool Renderer<Char>::Decide(RenderOut<Char>& out, bool lineEnd) {
 
 template <typename Char>
 bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
-                               RenderOut<Char>& out) {
+                               RenderOut<Char>& out, std::size_t marks) {
   const GroupSet<Char>& g = *groups_;
   const std::uint32_t id = ids_[i];
   const std::uint32_t b = start_[id];
@@ -269,7 +239,7 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
   const std::uint32_t pieces = g.firstPiece[id + 1] - first;
   const std::uint32_t k = choice.index < pieces ? choice.index : 0;
   const bool ruby = options_.format == OutputFormat::kRubyHtml;
-  if (!out.Room(e - b + kRubyOverhead + kCopySlack)) return false;
+  if (!out.Room(e - b + kRubyOverhead + 4 * marks + kCopySlack)) return false;
 
   // Pieces copy in fixed strides: the texts are padded and the room above
   // leaves the slack.
@@ -291,12 +261,11 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
     const bool bare = options_.mode == ReadingMode::kBest
                           ? g.pieceEnd[first + k] == g.pieceBegin[first + k]
                           : e - b == 2;
-    if (bare) {
-      PutEscaped(out, cps_[i]);
-      return true;
-    }
+    for (std::size_t j = 0; j <= marks && bare; ++j)
+      PutEscaped(out, cps_[i + j]);
+    if (bare) return true;
     PutAscii(out, "<ruby>");
-    PutEscaped(out, cps_[i]);
+    for (std::size_t j = 0; j <= marks; ++j) PutEscaped(out, cps_[i + j]);
     PutAscii(out, "<rt>");
   }
   Char* const groupAt = out.dst;

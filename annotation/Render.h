@@ -15,9 +15,8 @@
 // The ruby-html format writes one HTML5 page: a paragraph per input line,
 // each character with a reading as <ruby>中<rt>zhōng</rt></ruby> holding
 // what its group would hold (all readings in the all mode, so --best gives
-// the clean page), characters without one as plain, escaped text. Controls
-// and noncharacters, which a valid page may not hold, show as their control
-// pictures (U+2400...) or U+FFFD.
+// the clean page), characters without one as plain, escaped text, as
+// HtmlText.h has it; a character's combining marks stay in its ruby base.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +31,7 @@
 
 #include "choice/ReadingChooser.h"
 #include "dictionary/CharTable.h"
+#include "dictionary/GroupSet.h"
 #include "pinyin/Tones.h"
 
 namespace lanterwick {
@@ -59,11 +59,6 @@ struct RenderOptions {
   ChooseFunction choose;
 };
 
-// Groups are copied in fixed strides of this many units when they fit: the
-// texts they are copied from are padded by as much, and every write leaves
-// as much room past its end.
-inline constexpr std::size_t kCopySlack = 16;
-
 // Copies `len` units of a padded text to `dst`, which has kCopySlack units
 // of room past them, and returns the end: up to kCopySlack units go as one
 // copy of constant size, which compiles to a few moves instead of a call.
@@ -76,22 +71,9 @@ inline Char* CopyPadded(Char* dst, const Char* src, std::size_t len) {
   return dst + len;
 }
 
-// Every group of one table in one tone style and one encoding, with where
-// each reading lies, built once per loaded table and shared. A group lists
-// its readings as StyleGroup writes them; a reading it writes once (the
-// none style's zhong for zhōng and zhòng) has all its pieces at that one
-// place, so a piece's begin is never below an earlier one's unless it
-// repeats it.
-template <typename Char>
-struct GroupSet {
-  std::basic_string<Char> text;           // the groups, then kCopySlack padding
-  std::vector<std::uint32_t> start;       // id -> its "("; one past the last
-  std::vector<std::uint32_t> firstPiece;  // id -> its first reading
-  std::vector<std::uint32_t> pieceBegin;  // reading -> offset in text
-  std::vector<std::uint32_t> pieceEnd;    // (the empty group: one empty)
-  std::size_t longest = 0;                // units of the longest group
-};
-
+// Every group of one table in one tone style and one encoding
+// (dictionary/GroupSet.h): ready in the program for the carried table,
+// built once per other loaded table and shared.
 template <typename Char>
 std::shared_ptr<const GroupSet<Char>> SharedGroups(const DBList& table,
                                                    ToneStyle tone);
@@ -203,7 +185,9 @@ class Renderer {
   static constexpr std::size_t kWindow = 4096;
 
   bool Decide(RenderOut<Char>& out, bool lineEnd);
-  bool WriteChar(std::size_t i, ReadingChoice choice, RenderOut<Char>& out);
+  // `marks`: characters after `i` that extend it (ruby-html only).
+  bool WriteChar(std::size_t i, ReadingChoice choice, RenderOut<Char>& out,
+                 std::size_t marks = 0);
   bool WriteGroups(std::size_t from, std::size_t stop, RenderOut<Char>& out);
   template <bool best>
   bool WriteGroupsAs(std::size_t from, std::size_t stop, RenderOut<Char>& out);

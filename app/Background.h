@@ -9,12 +9,20 @@
 #include <QThreadPool>
 #include <utility>
 
-// Runs `work()` on the thread pool, then `done(result)` on the window's
+// The pool the window's own work runs on. Not Qt's global pool: Qt paints
+// with that one and waits for it, so long work there would freeze the
+// window until it ends.
+inline QThreadPool* BackgroundPool() {
+  static QThreadPool pool;
+  return &pool;
+}
+
+// Runs `work()` on the background pool, then `done(result)` on the window's
 // thread, unless `owner` is gone by then. Both are copied between threads.
 template <typename Work, typename Done>
 void RunInBackground(QObject* owner, Work work, Done done) {
   const QPointer<QObject> guard(owner);
-  QThreadPool::globalInstance()->start([guard, work, done] {
+  BackgroundPool()->start([guard, work, done] {
     auto result = work();
     QMetaObject::invokeMethod(
         qApp,

@@ -6,11 +6,16 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class PasteEdit;
 class QPlainTextEdit;
+class QProgressDialog;
 class QStatusBar;
 class QWidget;
 
@@ -20,19 +25,27 @@ class FileCommands : public QObject {
  public:
   FileCommands(QWidget* window, PasteEdit* input, QPlainTextEdit* result,
                QStatusBar* status);
+  ~FileCommands() override;
 
   // Asks for a file, then opens it / asks for a name, then saves there.
   void Open();
   void Save();
   void OpenFile(const QString& path);
   void SaveResultTo(const QString& path);
+  // Stops an open still going; the input box stays as it was.
+  void CancelOpen();
+  bool IsOpening() const { return opening_ != nullptr; }
 
   // The file dialogs; tests put their own answer in place of them.
   std::function<QString()> askOpenPath;
   std::function<QString()> askSavePath;
 
-  // Largest file opened; larger ones are refused with a message.
+  // Largest file opened; larger ones are refused with a message. Only
+  // regular files open: devices and FIFOs are refused, as they may never
+  // end or never begin.
   static constexpr qint64 kMaxOpenBytes = qint64{128} << 20;
+  // An open that lasts longer shows its progress, with Cancel.
+  static constexpr int kOpenProgressDelayMs = 500;
   // How long the transient status messages stay.
   static constexpr int kMessageMs = 8000;
 
@@ -47,6 +60,8 @@ class FileCommands : public QObject {
 
  private:
   void Report(bool ok, const QString& message);
+  void ShowOpenProgress();
+  void EndOpen();
 
   QWidget* window_;
   PasteEdit* input_;
@@ -54,4 +69,9 @@ class FileCommands : public QObject {
   QStatusBar* status_;
   QString lastFolder_;
   int openGeneration_ = 0;  // a later open supersedes an earlier one
+  // Set to stop the open going on, if any.
+  std::shared_ptr<std::atomic<bool>> opening_;
+  QString openingName_;
+  QTimer progressDelay_;
+  QPointer<QProgressDialog> progress_;
 };

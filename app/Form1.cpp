@@ -36,11 +36,13 @@
 #include "DockLayout.h"
 #include "FileCommands.h"
 #include "PasteEdit.h"
+#include "PrintPages.h"
 #include "ReadingPicker.h"
 #include "ResultBox.h"
 #include "ResultCleanUp.h"
 #include "RubyCopier.h"
 #include "TextBridge.h"
+#include "WindowFont.h"
 #include "dictionary/CharTable.h"
 #include "results/TouchUp.h"
 #include "version/Version.h"
@@ -75,22 +77,6 @@ const QString kToneChangeKey = QStringLiteral("reading/toneChange");
 
 // A run shorter than this shows no progress bar.
 constexpr int kProgressDelayMs = 500;
-
-QFont WindowFont(int pixels) {
-  QFont font;
-  // The first family is the one the layout was made for; then CJK fonts
-  // commonly installed on Linux; last those that cover the extensions
-  // beyond the BMP (𠀀 U+20000 and on).
-  font.setFamilies(
-      {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
-       QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
-       QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans SC"),
-       QStringLiteral("Droid Sans Fallback"), QStringLiteral("SimSun-ExtB"),
-       QStringLiteral("HanaMinA"), QStringLiteral("HanaMinB"),
-       QStringLiteral("BabelStone Han")});
-  font.setPixelSize(pixels);
-  return font;
-}
 
 class RowHeightDelegate : public QStyledItemDelegate {
  public:
@@ -203,8 +189,22 @@ void TForm1::CreateStatusBar() {
   StatusBar1Panel = new QLabel(StatusBar1);
   StatusBar1Panel->setObjectName(QStringLiteral("StatusBar1Panel"));
   StatusBar1Panel->setMinimumWidth(100);
-  StatusBar1Panel->setAccessibleName(QStringLiteral("状态"));
+  // No accessible name of its own: assistive tools read the line it shows.
   StatusBar1->addWidget(StatusBar1Panel, 1);
+  // Messages in passing show in a label of their own, whose text assistive
+  // tools read (and hear of as it changes); the bar paints its messages
+  // itself, out of their reach. The label takes the bar's width, which
+  // leaves the bar no room to paint the message a second time.
+  auto* message = new QLabel(StatusBar1);
+  message->setObjectName(QStringLiteral("StatusMessage"));
+  message->setMinimumWidth(100);
+  message->hide();
+  StatusBar1->addPermanentWidget(message, 1);
+  connect(StatusBar1, &QStatusBar::messageChanged, message,
+          [message](const QString& text) {
+            message->setText(text);
+            message->setVisible(!text.isEmpty());
+          });
   ProgressBar1 = new QProgressBar(StatusBar1);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setRange(0, 1000);
@@ -434,7 +434,8 @@ void TForm1::CreateAboutPage() {
   Label1->setWordWrap(true);
   Label1->setTextFormat(Qt::RichText);
   Label1->setTextInteractionFlags(Qt::TextBrowserInteraction);
-  Label1->setAccessibleName(QStringLiteral("网站"));
+  // Read as the host name it shows; what it is comes after.
+  Label1->setAccessibleDescription(QStringLiteral("网站"));
   connect(Label1, &QLabel::linkActivated, this,
           [this](const QString& link) { OpenUrl(QUrl(link)); });
   Label_About = new QLabel(TabSheet2);
@@ -459,9 +460,7 @@ void TForm1::ApplyWindowFont() {
   PageControl1->tabBar()->setFont(font());
   // Tone marks at the window's size are two or three pixels tall.
   QFont vowels = WindowFont(18);
-  vowels.setFamilies(
-      QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Segoe UI")} +
-      vowels.families());
+  vowels.setFamilies(ToneMarkFontFamilies());
   ListBox1->setFont(vowels);
 }
 
@@ -540,9 +539,11 @@ QAction* TForm1::AddAction(const char* name, const QString& text,
 
 void TForm1::CreateActions() {
   // Opening (Ctrl+O, or a file dropped on the input box) and saving text
-  // files; the groups left to settle (F3); the copy as ruby HTML.
+  // files; printing (Ctrl+P, PDF); the groups left to settle (F3); the copy
+  // as ruby HTML.
   files_ = new FileCommands(this, Memo1, Memo_Info, StatusBar1);
-  rubyCopier_ = new RubyCopier(Memo_Info, this);
+  printing_ = new PrintPages(this, Memo_Info, StatusBar1);
+  rubyCopier_ = new RubyCopier(Memo_Info, StatusBar1, this);
   QAction* open = AddAction("OpenFile", QStringLiteral("打开文本文件…"),
                             QKeySequence::Open);
   connect(open, &QAction::triggered, files_, &FileCommands::Open);
@@ -561,7 +562,9 @@ void TForm1::CreateActions() {
   QAction* ruby = AddAction("CopyAsRuby", QStringLiteral("复制为注音 HTML"),
                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   connect(ruby, &QAction::triggered, rubyCopier_, &RubyCopier::CopyAsRuby);
-  box_->Picker()->SetExtraActions({ruby, next});
+  box_->Picker()->SetExtraActions({ruby, next, printing_->PreviewAction(),
+                                   printing_->ExportAction(),
+                                   printing_->OptionsAction()});
 }
 
 void TForm1::SaveResult() {

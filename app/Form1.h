@@ -20,6 +20,7 @@ class DockLayout;
 class PasteEdit;
 class QUrl;
 class FileCommands;
+class PrintPages;
 class QAction;
 class QKeySequence;
 class ResultBox;
@@ -151,6 +152,7 @@ class TForm1 : public QWidget {
   AnnotationRun* run_ = nullptr;
   ResultBox* box_ = nullptr;
   FileCommands* files_ = nullptr;
+  PrintPages* printing_ = nullptr;
   RubyCopier* rubyCopier_ = nullptr;
   QTimer progressDelay_;  // shows the progress bar once a run lasts
 };

@@ -142,7 +142,18 @@ void ReadingPicker::ShowMenuFor(std::initializer_list<int> units,
     menu->insertActions(first, top);
     menu->insertSeparator(first);
   }
-  menu->insertActions(first, extraActions_);
+  // Each menu has entries of its own for the extra actions: an action
+  // shared by menus keeps the accessible object it got in the first menu,
+  // which is left empty once that menu is deleted.
+  for (QAction* action : std::as_const(extraActions_)) {
+    auto* entry = new QAction(action->icon(), action->text(), menu);
+    entry->setObjectName(action->objectName());
+    entry->setShortcut(action->shortcut());
+    entry->setShortcutContext(Qt::WidgetShortcut);
+    entry->setEnabled(action->isEnabled());
+    connect(entry, &QAction::triggered, action, &QAction::trigger);
+    menu->insertAction(first, entry);
+  }
   if (!extraActions_.isEmpty()) menu->insertSeparator(first);
   menu->popup(globalPos);
 }

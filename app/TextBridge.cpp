@@ -224,6 +224,34 @@ QString DocumentText(const QTextDocument* document, int from, int to) {
   return out;
 }
 
+void TextOfRawTextInPlace(QString& raw) {
+  // As AppendFromDocument, writing behind the reading position: the text
+  // only shrinks.
+  char16_t* d = reinterpret_cast<char16_t*>(raw.data());
+  const qsizetype n = raw.size();
+  qsizetype w = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = d[i];
+    if (c == QChar::ParagraphSeparator) {
+      d[w++] = u'\n';
+    } else if (c != kEscape) {
+      d[w++] = c;
+    } else {
+      const char16_t next = i + 1 < n ? d[i + 1] : 0;
+      if (next == kFrameStartStandIn || next == kFrameEndStandIn ||
+          next == kEscape) {
+        d[w++] = next == kFrameStartStandIn ? kFrameStart
+                 : next == kFrameEndStandIn ? kFrameEnd
+                                            : kEscape;
+        ++i;
+      } else {
+        d[w++] = kEscape;
+      }
+    }
+  }
+  raw.truncate(w);
+}
+
 QString TextOfRawText(QStringView raw) {
   QString out;
   out.reserve(raw.size());

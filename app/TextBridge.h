@@ -91,6 +91,9 @@ QString DocumentText(const QTextDocument* document, int from, int to);
 // The text of a document's raw text (toRawText()), for a document without
 // blocks that carry on a line; any thread.
 QString TextOfRawText(QStringView raw);
+// The same, turning `raw` into the text where it stands (no second copy of
+// a large text).
+void TextOfRawTextInPlace(QString& raw);
 
 // Whether `memo`'s raw text reads right through TextOfRawText.
 bool RawTextIsWhole(const QPlainTextEdit* memo);

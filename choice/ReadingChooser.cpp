@@ -5,12 +5,14 @@
 #include <cstring>
 #include <limits>
 
+#include "choice/ChoiceHash.h"
 #include "pinyin/Tones.h"
 
 namespace lanterwick {
 namespace {
 
-#include "choice/ChoiceData.inc"
+// The carried data, laid out by the build from choice/data/.
+#include "ChoiceData.inc"
 
 // What the word a polyphone sits in says about its reading, besides an index.
 constexpr unsigned kNoReading = 0xF;  // one character, or no word data
@@ -25,61 +27,16 @@ bool IsHan(char32_t cp) {
   return (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF);
 }
 
-std::uint64_t WordHashStep(std::uint64_t h, char32_t unit) {
-  return (h ^ unit) * 0x100000001B3ull;
-}
-constexpr std::uint64_t kWordHashStart = 0xCBF29CE484222325ull;
-
-// Both hash tables: one 64-bit slot per key, the key's bits from kSlotLow
-// up, its probe distance + 1 below them (0: an empty slot), its entry + 1
-// at the bottom. The slot number and the distance give the key's home, so
-// the key's low bits need no room. Keys are placed so that distances never
-// fall along a run: a resident nearer home than the probe, or an empty
-// slot, means the key is absent, which ends most failed lookups at the
-// first or second slot instead of at the end of the run.
-template <unsigned kBits>
-std::uint32_t FindSlot(const std::uint64_t* slots, std::uint64_t key) {
-  static_assert(kSlotLow == 32);
-  constexpr std::uint64_t mask = (1u << kBits) - 1;
-  constexpr unsigned kDistShift = kSlotLow - kDistBits;
-  constexpr std::uint64_t kEntry = (1ull << kDistShift) - 1;
-  constexpr std::uint64_t kStep = 1ull << kDistShift;
-  // The slot as it would read, less its entry, were the key here.
-  std::uint64_t want = key >> kSlotLow << kSlotLow | kStep;
-  for (std::uint64_t j = key & mask;; j = (j + 1) & mask, want += kStep) {
-    const std::uint64_t slot = slots[j];
-    if ((slot & ~kEntry) == want) {
-      return static_cast<std::uint32_t>(slot & kEntry);
-    }
-    // Distance + 1 and entry in the low half: below the wanted distance + 1.
-    if (static_cast<std::uint32_t>(slot) < static_cast<std::uint32_t>(want))
-      return 0;
-  }
-}
+using choice::FeatureHash;
+using choice::FindSlot;
+using choice::kWordHashStart;
+using choice::WordHashStep;
 
 // Entry + 1 of the word whose hash is h, 0 when there is none. Words are
 // known by their hash alone.
 std::uint32_t FindWord(std::uint64_t h) {
   return FindSlot<kWordSlotBits>(kWordSlots, h);
 }
-
-// Feature keys as the generator computes them: one multiply per token, then
-// a mix so that the low bits, which pick the slot, depend on every bit.
-class FeatureHash {
- public:
-  FeatureHash& operator<<(std::uint32_t token) {
-    h_ = (h_ ^ token) * 0x100000001B3ull;
-    return *this;
-  }
-  std::uint64_t Value() const {
-    std::uint64_t h = h_ ^ (h_ >> 32);
-    h *= 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 29);
-  }
-
- private:
-  std::uint64_t h_ = 0xCBF29CE484222325ull;
-};
 
 // Weights of one feature, one per reading, or an empty span.
 std::span<const std::int16_t> Weights(std::uint64_t key) {
@@ -88,12 +45,8 @@ std::span<const std::int16_t> Weights(std::uint64_t key) {
   return {kWeights + kFeatureStart[e - 1], kWeights + kFeatureStart[e]};
 }
 
-std::uint32_t PairSlot(char32_t a, char32_t b) {
-  return ((a * 0x9E3779B1u) ^ (b * 0x85EBCA77u)) >> 7 & ((1u << kPairBits) - 1);
-}
-
 bool MayStartWord(char32_t a, char32_t b) {
-  const std::uint32_t h = PairSlot(a, b);
+  const std::uint32_t h = choice::PairSlot(a, b);
   return (kPairSet[h >> 6] >> (h & 63)) & 1;
 }
 
@@ -108,7 +61,7 @@ bool IsNumeral(char32_t cp) {
 
 // Where grammar decides and the labelled sentences (mostly encyclopaedia
 // text) say little: the reading a rule gives a polyphone that no word
-// covers, or an empty view. gen_choice.py carries the same rules.
+// covers, or an empty view.
 std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
   constexpr std::u16string_view kDegree = u"很太更最挺真越较好极特蛮";
   const char32_t c = cps[p];
@@ -186,16 +139,15 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
 }  // namespace
 
 ReadingChooser::ReadingChooser(const DBList& table) : table_(table) {
-  const std::size_t groups = table_.GroupCount();
-  poly_.assign(groups, kNotPoly);
-  for (std::size_t k = 0; k < kPolyCount; ++k) {
-    const std::uint32_t id = table_.GroupIdOf(kPolyChar[k]);
-    if (id != 0) poly_[id] = static_cast<std::uint16_t>(k);
+  // The carried table's come with the program.
+  if (table.Serial() == CarriedTable().Serial()) {
+    readings_ = {kCarriedReadings, kCarriedGroups};
+    poly_ = {kCarriedPoly, kCarriedGroups};
+    return;
   }
-  readings_.resize(groups);
-  for (std::uint32_t id = 0; id < groups; ++id)
-    readings_[id] = static_cast<std::uint8_t>(
-        std::clamp<std::size_t>(table_.Readings(id).Count(), 1, 15));
+  choice::PerGroup(table, {kPolyChar, kPolyCount}, ownReadings_, ownPoly_);
+  readings_ = ownReadings_;
+  poly_ = ownPoly_;
 }
 
 // Cuts a line into words around a position: the Han characters within
@@ -294,6 +246,32 @@ class Segmenter {
   std::array<std::array<Hit, kMaxWord>, kHeld> hits_;
 };
 
+int ReadingChooser::Ruled(std::span<const char32_t> cps, std::size_t p,
+                          std::uint32_t id, unsigned readings) const {
+  // After 姓, the reading the character takes as a surname.
+  if (p > 0 && cps[p - 1] == U'姓') {
+    const char32_t* const end = kSurnameChar + kSurnameCount;
+    const char32_t* const at = std::lower_bound(kSurnameChar, end, cps[p]);
+    if (at != end && *at == cps[p] &&
+        kSurnameReading[at - kSurnameChar] < readings) {
+      return kSurnameReading[at - kSurnameChar];
+    }
+  }
+  const std::u16string_view ruled = Rule(cps, p);
+  for (unsigned k = 0; !ruled.empty() && k < readings; ++k) {
+    if (table_.Readings(id)[k] == ruled) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+int ReadingChooser::RuleIndex(std::span<const char32_t> cps,
+                              std::size_t p) const {
+  if (p >= cps.size()) return -1;
+  const std::uint32_t id = table_.GroupIdOf(cps[p]);
+  if (id >= readings_.size() || readings_[id] < 2) return -1;
+  return Ruled(cps, p, id, readings_[id]);
+}
+
 ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
                                         std::uint32_t id,
                                         unsigned readings) const {
@@ -326,21 +304,9 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
     }
   }
   if (said == kNoReading) {
-    // After 姓, the reading the character takes as a surname.
-    if (p > 0 && cps[p - 1] == U'姓') {
-      const char32_t* const end = kSurnameChar + kSurnameCount;
-      const char32_t* const at = std::lower_bound(kSurnameChar, end, cps[p]);
-      if (at != end && *at == cps[p] &&
-          kSurnameReading[at - kSurnameChar] < readings) {
-        return {kSurnameReading[at - kSurnameChar], ChoiceSource::kEvidence, 0};
-      }
-    }
-    const std::u16string_view ruled = Rule(cps, p);
-    for (unsigned k = 0; !ruled.empty() && k < readings; ++k) {
-      if (table_.Readings(id)[k] == ruled) {
-        return {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
-      }
-    }
+    const int ruled = Ruled(cps, p, id, readings);
+    if (ruled >= 0)
+      return {static_cast<std::uint8_t>(ruled), ChoiceSource::kEvidence, 0};
   }
 
   std::array<std::int32_t, 16> score{};

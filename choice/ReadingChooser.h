@@ -57,6 +57,9 @@ class ReadingChooser {
  public:
   // `table` must outlive the chooser.
   explicit ReadingChooser(const DBList& table);
+  // Its views may point into itself.
+  ReadingChooser(const ReadingChooser&) = delete;
+  ReadingChooser& operator=(const ReadingChooser&) = delete;
 
   // Characters of context on either side that a choice may depend on. A
   // caller that cuts an overlong line into windows overlaps them by this
@@ -70,17 +73,30 @@ class ReadingChooser {
   void Choose(std::span<const char32_t> cps, std::span<const std::uint32_t> ids,
               std::span<ReadingChoice> out, const ChooseOptions& options) const;
 
+  // What the grammar rules (the surname after 姓 among them) say of the
+  // polyphone at cps[p], as an index into its readings, or -1 when none
+  // fires. Choose follows them where no word gives the reading; the
+  // training's cross-validation asks here (choice_rules) so that the rules
+  // are written once.
+  int RuleIndex(std::span<const char32_t> cps, std::size_t p) const;
+
  private:
+  int Ruled(std::span<const char32_t> cps, std::size_t p, std::uint32_t id,
+            unsigned readings) const;
   ReadingChoice ChooseOne(Segmenter& words, std::size_t p, std::uint32_t id,
                           unsigned readings) const;
   void ChangeTones(Segmenter& words, std::span<const std::uint32_t> ids,
                    std::span<ReadingChoice> out) const;
 
   const DBList& table_;
-  std::vector<std::uint8_t> readings_;  // per group id, at most 15
-  // Per group id: the character's place in the carried data, or kNotPoly.
+  // Per group id: the number of readings, at most 15; the character's
+  // place in the carried data, or kNotPoly. Ready in the program for the
+  // carried table, worked out for another.
+  std::span<const std::uint8_t> readings_;
   static constexpr std::uint16_t kNotPoly = 0xFFFF;
-  std::vector<std::uint16_t> poly_;
+  std::span<const std::uint16_t> poly_;
+  std::vector<std::uint8_t> ownReadings_;
+  std::vector<std::uint16_t> ownPoly_;
 };
 
 // The chooser over CarriedTable(), built on first use.

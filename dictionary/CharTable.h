@@ -2,9 +2,10 @@
 //
 // DBList keeps a copy of the text it was given, line breaks included, and
 // hands out each row as a view of it (quotation marks and TABs as carried).
-// It answers FindCharRow in O(1) through an index built once at load, and
-// precomputes each row's readings group, "(" + field 3 without U+0022 + ")",
-// so that annotation is lookups and appends only.
+// It answers FindCharRow in O(1) through an index built once at load (at
+// build time for the carried table), and precomputes each row's readings
+// group, "(" + field 3 without U+0022 + ")", so that annotation is lookups
+// and appends only.
 //
 //   DBList list;
 //   list.SetText(u"\"中\"\t4\t\"zhōng,zhòng\"\r\n");
@@ -16,10 +17,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "pinyin/Readings.h"
 
@@ -30,15 +31,19 @@ class Renderer;
 
 class DBList {
  public:
-  DBList() = default;
+  // An empty table.
+  DBList();
 
   // Replaces the list with the lines of `text`. CR LF, a lone CR and a lone
   // LF each end one line; LF then CR ends two; the break after the last line
   // adds no entry; an empty text gives no entries. Nothing is trimmed.
   void SetText(std::u16string_view text);
 
-  std::size_t Count() const { return rowStart_.size(); }
-  std::u16string_view Row(std::size_t i) const;
+  std::size_t Count() const { return lay_.rowStart.size(); }
+  std::u16string_view Row(std::size_t i) const {
+    return lay_.text.substr(lay_.rowStart[i],
+                            lay_.rowEnd[i] - lay_.rowStart[i]);
+  }
 
   // Sets `row` to the last row whose key (field 1 without U+0022 and spaces)
   // equals `key` without U+201C, U+201D and spaces, compared code unit by
@@ -54,26 +59,23 @@ class DBList {
   // U+0022 removed + ")", or "()" when it has no row (or its row has no
   // field 3). A code point in the surrogate range stands for that lone unit.
   std::u16string_view GroupOf(char32_t cp) const {
-    const std::uint32_t id = GroupIdOf(cp);
-    return {groupText_.data() + groupStart_[id],
-            groupStart_[id + 1] - groupStart_[id]};
+    return Group(GroupIdOf(cp));
   }
 
   // Group ids: id 0 is the empty group "()", row i has id i + 1; there are
   // GroupCount() of them.
   std::uint32_t GroupIdOf(char32_t cp) const {
-    if (cp < 0x10000) return bmpGroup_[cp];
+    if (cp < 0x10000) return lay_.bmpGroup[cp];
     if (cp > 0x10FFFF) return 0;
-    const std::uint32_t page = suppPage_[(cp - 0x10000) >> 8];
-    return page == 0 ? 0 : suppPages_[page][cp & 0xFF];
+    const std::uint32_t page = lay_.suppPage[(cp - 0x10000) >> 8];
+    return page == 0 ? 0 : lay_.suppPages[page * 256 + (cp & 0xFF)];
   }
-  std::size_t GroupCount() const { return groupStart_.size() - 1; }
+  std::size_t GroupCount() const { return lay_.groupStart.size() - 1; }
 
   // The readings of group `id`, by index in the row's order (none for id 0).
   ReadingList Readings(std::uint32_t id) const {
-    return ReadingList(
-        std::u16string_view(groupText_.data() + groupStart_[id] + 1,
-                            groupStart_[id + 1] - groupStart_[id] - 2));
+    const std::u16string_view group = Group(id);
+    return ReadingList(group.substr(1, group.size() - 2));
   }
   ReadingList ReadingsOf(char32_t cp) const { return Readings(GroupIdOf(cp)); }
 
@@ -81,41 +83,65 @@ class DBList {
   // annotators' encoded groups) be shared per loaded table.
   std::uint64_t Serial() const { return serial_; }
 
+  // Everything a lookup reads. A table loaded at run time lays it out in
+  // storage of its own, which copies share; the carried table's is laid
+  // out at build time (tools/CharTables.cpp, which reads it here) and used
+  // where it lies.
+  struct Layout {
+    // The text as given, line breaks included; row i is
+    // text[rowStart[i], rowEnd[i]), without its break.
+    std::u16string_view text;
+    std::span<const std::uint32_t> rowStart, rowEnd;
+    // The groups by id, and where each starts (Count() + 2 entries).
+    std::u16string_view groupText;
+    std::span<const std::uint32_t> groupStart;
+    // Keys of one code unit or one surrogate pair, as group ids (row index
+    // + 1): 65,536 for the BMP; per page of 256 supplementary code points
+    // (0x1000 entries) 0 or the page's number, page p holding
+    // suppPages[256 * p, 256 * p + 256) (page 0 unused).
+    const std::uint32_t* bmpGroup = nullptr;
+    const std::uint32_t* suppPage = nullptr;
+    std::span<const std::uint32_t> suppPages;
+    // Any other key (empty, several characters, two units that are not a
+    // pair), sorted by code unit: key k is
+    // otherText[otherStart[k], otherStart[k + 1]), its group id otherId[k].
+    std::u16string_view otherText;
+    std::span<const std::uint32_t> otherStart;
+    std::span<const std::uint32_t> otherId;
+  };
+  const Layout& Lay() const { return lay_; }
+
+  // The table laid out in `layout`, which must outlive it.
+  static DBList FromLayout(const Layout& layout);
+
+  // The storage of a table loaded at run time.
+  struct Storage;
+
  private:
+  explicit DBList(const Layout& layout);
+
   // The renderer's decoders read the group ids of the 65,536 code units
   // straight from this array in their per-character loops (one load, not
   // a call); it hands the pointer to them with its encoded groups.
   template <typename Char>
   friend class Renderer;
-  const std::uint32_t* BmpGroupIds() const { return bmpGroup_.data(); }
+  const std::uint32_t* BmpGroupIds() const { return lay_.bmpGroup; }
 
-  void IndexRow(std::size_t i);
-  void SetSingleKey(char32_t cp, std::uint32_t id);
+  std::u16string_view Group(std::uint32_t id) const {
+    return lay_.groupText.substr(lay_.groupStart[id],
+                                 lay_.groupStart[id + 1] - lay_.groupStart[id]);
+  }
 
-  // The text as given, line breaks included; row i is
-  // text_[rowStart_[i], rowEnd_[i]), without its break.
-  std::u16string text_;
-  std::vector<std::uint32_t> rowStart_;
-  std::vector<std::uint32_t> rowEnd_;
+  Layout lay_;
+  std::shared_ptr<const Storage> own_;  // null for a layout given
   std::uint64_t serial_ = 0;
-
-  std::u16string groupText_;
-  std::vector<std::uint32_t> groupStart_;
-
-  // Keys of one code unit or one surrogate pair live in flat tables; any
-  // other key (empty, several characters, two units that are not a pair)
-  // in the map. Values are group ids, i.e. row index + 1.
-  std::vector<std::uint32_t> bmpGroup_;
-  std::vector<std::uint32_t> suppPage_;  // 0x1000 pages of 256 code points
-  std::vector<std::vector<std::uint32_t>> suppPages_;  // [0] unused
-  std::unordered_map<std::u16string, std::uint32_t> otherKeys_;
 };
 
 // The table carried in the program: dictionary/chartable.txt as UTF-16,
-// embedded at build time, which also checks it is valid UTF-8.
+// checked to be valid UTF-8 at build time.
 std::u16string_view CarriedTableUtf16();
 
-// The carried table, loaded on first use; it lives for the process.
+// The carried table, laid out at build time: nothing is parsed at start-up.
 const DBList& CarriedTable();
 
 }  // namespace lanterwick

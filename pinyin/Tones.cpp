@@ -23,7 +23,8 @@ constexpr ToneMarkedLetter kMarked[] = {
     {u'Ǜ', u'Ü', 4}, {u'ế', u'ê', 2}, {u'ề', u'ê', 4}, {u'Ế', u'Ê', 2},
     {u'Ề', u'Ê', 4}, {u'ḿ', u'm', 2}, {u'Ḿ', u'M', 2}, {u'ń', u'n', 2},
     {u'ň', u'n', 3}, {u'ǹ', u'n', 4}, {u'Ń', u'N', 2}, {u'Ň', u'N', 3},
-    {u'Ǹ', u'N', 4},
+    {u'Ǹ', u'N', 4}, {u'Ă', u'A', 3}, {u'Ĕ', u'E', 3}, {u'Ĭ', u'I', 3},
+    {u'Ŏ', u'O', 3}, {u'Ŭ', u'U', 3},
 };
 
 const ToneMarkedLetter* FindMarked(char16_t c) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pinyin/Readings.h"
+
 namespace lanterwick {
 
 std::optional<ResultGroup> GroupAt(std::u16string_view text,
@@ -34,18 +36,11 @@ std::optional<ResultGroup> GroupAt(std::u16string_view text,
 std::vector<std::u16string_view> GroupReadings(std::u16string_view text,
                                                const ResultGroup& group) {
   std::vector<std::u16string_view> readings;
-  const std::u16string_view contents =
-      text.substr(group.ContentBegin(), group.ContentSize());
-  std::size_t at = 0;
-  while (at <= contents.size()) {
-    std::size_t comma = contents.find(u',', at);
-    if (comma == std::u16string_view::npos) comma = contents.size();
-    const std::u16string_view reading = contents.substr(at, comma - at);
+  const ReadingList all(text.substr(group.ContentBegin(), group.ContentSize()));
+  for (const std::u16string_view reading : all)
     if (!reading.empty() &&
         std::find(readings.begin(), readings.end(), reading) == readings.end())
       readings.push_back(reading);
-    at = comma + 1;
-  }
   return readings;
 }
 

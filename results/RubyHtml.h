@@ -11,6 +11,7 @@
 // escaped text. Each output line is one <div>; an empty one holds <br />.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,14 @@ namespace lanterwick {
 
 std::u16string RubyHtml(std::u16string_view result);
 
-// `text` with &, <, > and " written as character references.
+// The same HTML in UTF-8, written in two passes so that a large result
+// needs no more than the output's own room: RubyHtmlUtf8Size bytes, which
+// WriteRubyHtmlUtf8 then fills.
+std::size_t RubyHtmlUtf8Size(std::u16string_view result);
+void WriteRubyHtmlUtf8(std::u16string_view result, char* out);
+
+// `text` as the ruby pages write it (HtmlText.h): markup as references,
+// what a page may not hold as control pictures or U+FFFD.
 void AppendHtmlEscaped(std::u16string_view text, std::u16string& out);
 
 }  // namespace lanterwick

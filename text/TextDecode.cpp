@@ -10,7 +10,16 @@ bool StartsWith(std::string_view bytes, std::string_view mark) {
   return bytes.substr(0, mark.size()) == mark;
 }
 
-bool ValidUtf8(std::string_view bytes) {
+// Whether `bytes` are UTF-8 up to an incomplete sequence at their very end
+// (`cut`, its length), and hold at least one complete multibyte sequence.
+struct Utf8Scan {
+  bool valid = true;
+  bool multibyte = false;
+  std::size_t cut = 0;
+};
+
+Utf8Scan ScanUtf8(std::string_view bytes) {
+  Utf8Scan scan;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   for (std::size_t i = 0; i < n;) {
@@ -20,10 +29,18 @@ bool ValidUtf8(std::string_view bytes) {
     }
     char32_t cp;
     const int len = DecodeUtf8(s + i, n - i, cp);
-    if (len <= 0) return false;
+    if (len < 0) {
+      scan.cut = n - i;
+      return scan;
+    }
+    if (len == 0) {
+      scan.valid = false;
+      return scan;
+    }
+    scan.multibyte = true;
     i += static_cast<std::size_t>(len);
   }
-  return true;
+  return scan;
 }
 
 }  // namespace
@@ -32,7 +49,18 @@ TextEncoding DetectEncoding(std::string_view bytes) {
   if (StartsWith(bytes, "\xEF\xBB\xBF")) return TextEncoding::kUtf8Bom;
   if (StartsWith(bytes, "\xFF\xFE")) return TextEncoding::kUtf16Le;
   if (StartsWith(bytes, "\xFE\xFF")) return TextEncoding::kUtf16Be;
-  return ValidUtf8(bytes) ? TextEncoding::kUtf8 : TextEncoding::kGb18030;
+  // A file cut inside its last character (an interrupted download, head -c)
+  // is still UTF-8 when the rest shows it is; a lone cut sequence after
+  // ASCII says too little, and GB18030 reads it as a character.
+  const Utf8Scan scan = ScanUtf8(bytes);
+  return scan.valid && (scan.cut == 0 || scan.multibyte)
+             ? TextEncoding::kUtf8
+             : TextEncoding::kGb18030;
+}
+
+std::size_t CutUtf8Tail(std::string_view bytes) {
+  const Utf8Scan scan = ScanUtf8(bytes);
+  return scan.valid ? scan.cut : 0;
 }
 
 std::size_t MarkSize(TextEncoding encoding) {

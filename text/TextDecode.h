@@ -17,8 +17,14 @@ enum class TextEncoding { kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be, kGb18030 };
 
 // The encoding of `bytes`: a byte order mark decides; without one, valid
 // UTF-8 is UTF-8 and anything else is taken for GB18030, the encoding of
-// most Chinese text files that are not UTF-8.
+// most Chinese text files that are not UTF-8. UTF-8 cut inside its last
+// character, with complete multibyte characters before the cut, is UTF-8
+// (CutUtf8Tail tells how much to leave off).
 TextEncoding DetectEncoding(std::string_view bytes);
+
+// Length of the incomplete UTF-8 sequence that ends `bytes`, when all
+// before it is valid UTF-8; 0 otherwise.
+std::size_t CutUtf8Tail(std::string_view bytes);
 
 // Length of the byte order mark that DetectEncoding found (0 when none).
 std::size_t MarkSize(TextEncoding encoding);

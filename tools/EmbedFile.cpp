@@ -1,7 +1,7 @@
-// Writes a UTF-8 file as a C++ array of its UTF-16 code units, so the core
-// carries the character table ready to load without reading or decoding
-// anything at run time. An array rather than a string literal keeps clear of
-// MSVC's literal length limit. Invalid UTF-8 fails the build.
+// Writes a UTF-8 file as a C++ array of its UTF-16 code units, so that a
+// program carries it without reading or decoding anything at run time (the
+// tests' syllable list). An array rather than a string literal keeps clear
+// of MSVC's literal length limit. Invalid UTF-8 fails the build.
 //
 //   EmbedFile INPUT OUTPUT NAME   ->  NAMEUtf16[] and NAMEUtf16Size
 #include <fstream>

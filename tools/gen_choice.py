@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Build choice/ChoiceData.inc, the data the reading chooser carries.
+"""Write choice/data/, the data the reading chooser carries, as text.
 
 Sources (see THIRD_PARTY.md):
   * dictionary/chartable.txt: which characters are polyphones, and their
@@ -10,30 +10,33 @@ Sources (see THIRD_PARTY.md):
   * the CPP polyphone sentences (dev.sent, dev.lb; Park & Lee 2020): the
     labelled sentences the context model is trained on.
 
-What it writes, as C++ arrays with the hash tables laid out ready to use:
-  * a word table: open addressing on the word's UTF-16 units; each entry
-    has a cost (-log of the word's probability, in steps of 1/COST_SCALE)
-    and, packed in nibbles, which reading each polyphone of the word takes;
-    prefixes of longer words are entries too, flagged, so a lookup can
-    stop as soon as no word continues; single Han characters' costs by
-    code point and a bit set of the first two units of longer words;
-  * per polyphone: its default reading alone and inside a word, the most
-    its context features can weigh, and whether its default is usual
-    enough (kHanyuPinlu) that the window need not point the user to it;
-  * the surname readings the rule after 姓 gives, as reading indexes;
-  * the context model: an averaged perceptron ranking a character's
-    readings by its neighbours (two either side), what the word it sits in
-    says, and a few features shared by all characters; weights as int16.
+What it writes, sorted, one record per line (each file's header says
+what its fields are); the build turns them into the chooser's arrays and
+lays out its hash tables (tools/ChoiceTables.cpp, choice/ChoiceHash.h):
+  * words.txt: the words a line is cut into, each with a cost (-log of the
+    word's probability, in steps of 1/COST_SCALE) and the reading it gives
+    each polyphone it holds;
+  * polyphones.txt: per polyphone, its default reading alone and inside a
+    word, and whether its default is usual enough (kHanyuPinlu) that the
+    window need not point the user to it;
+  * surnames.txt: the readings the rule after 姓 gives;
+  * model.txt: the context model, an averaged perceptron ranking a
+    character's readings by its neighbours (two either side), what the
+    word it sits in says, and a few features shared by all characters;
+  * settings.txt: the segmentation's settings the data was made for.
 
 Everything is deterministic: sorted inputs, a fixed seed, integer costs.
 The segmentation and the features here are the ones choice/ReadingChooser.cpp
-computes; change both together.
+computes; change both together. The grammar rules live in the chooser
+only: --cv asks the built choice_rules program what they say.
 
 Usage: gen_choice.py [--jieba PATH] [--data DIR] [--unihan DIR]
-                     [--output PATH] [--check] [--cv K]
---check compares with the file instead of writing it (exit 0 equal, 1
+                     [--output DIR] [--check] [--cv K] [--rules PROGRAM]
+                     [--tone-table]
+--check compares with the files instead of writing them (exit 0 equal, 1
 different, 77 sources missing). --cv K prints K-fold cross-validated
-accuracy on the labelled sentences and writes nothing.
+accuracy on the labelled sentences and writes nothing. --tone-table prints
+the tone marks it reads, which a test compares with the C++ ones.
 """
 
 import argparse
@@ -43,12 +46,13 @@ import math
 import os
 import random
 import re
+import subprocess
 import sys
 import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, os.pardir))
-DEFAULT_OUTPUT = os.path.join(ROOT, "choice", "ChoiceData.inc")
+DEFAULT_OUTPUT = os.path.join(ROOT, "choice", "data")
 TABLE = os.path.join(ROOT, "dictionary", "chartable.txt")
 
 MAX_WORD = 8        # longest word looked up, in code units
@@ -60,7 +64,8 @@ SEED = 20201025
 NO_READING = 0xF    # nibble: the word does not say
 IN_WORD = 0xE       # a longer word that does not say (never stored)
 
-TONE_MARKS = {"\u0304": 1, "\u0301": 2, "\u030c": 3, "\u0300": 4}
+# A breve stands for the third tone as a caron does.
+TONE_MARKS = {"\u0304": 1, "\u0301": 2, "\u030c": 3, "\u0306": 3, "\u0300": 4}
 
 
 def canon(reading):
@@ -76,6 +81,26 @@ def canon(reading):
     return base + str(tone)
 
 
+def tone_table():
+    """The tone marks canon() reads, in the form tests/pinyin/PrintToneTable
+    prints the C++ ones (a test compares them): every precomposed letter of
+    a pinyin base and one mark, and every combining mark after an a, with
+    its toneless base and tone."""
+    lines = set()
+    for mark in map(chr, range(0x300, 0x370)):
+        if unicodedata.normalize("NFD", mark) != mark:
+            continue  # U+0340 and the like: readings are in NFC
+        for base in "aeiouüêmnAEIOUÜÊMN":
+            letter = unicodedata.normalize("NFC", base + mark)
+            reading = canon(letter)
+            if len(letter) == 1 and reading[-1] in "1234":
+                toneless = unicodedata.normalize("NFC", reading[:-1])
+                lines.add(f"U+{ord(letter):04X}\t{toneless}\t{reading[-1]}")
+        if canon("a" + mark)[-1] in "1234":
+            lines.add(f"U+{ord(mark):04X}\t\t{canon('a' + mark)[-1]}")
+    return sorted(lines)
+
+
 def canon_label(label):
     """A CC-CEDICT style label ('lu:4', 'le5') in canon() form."""
     label = label.strip().lower().replace("u:", "v")
@@ -89,15 +114,17 @@ def is_han(cp):
 # --- sources -----------------------------------------------------------------
 
 def load_table(path):
-    """char -> list of canon readings, for every one-character row."""
-    table = {}
+    """char -> list of canon readings, and char -> the readings as written,
+    for every one-character row."""
+    table, marked = {}, {}
     with open(path, encoding="utf-8") as f:
         for line in f:
             key, _, readings = line.rstrip("\n").split("\t")
             key, readings = key.strip('"'), readings.strip('"').split(",")
             if len(key) == 1:
                 table[key] = [canon(r) for r in readings]
-    return table
+                marked[key] = readings
+    return table, marked
 
 
 def load_jieba(path):
@@ -267,31 +294,7 @@ class Lexicon:
 
 # --- features ----------------------------------------------------------------
 
-FNV_OFFSET = 0xCBF29CE484222325
-FNV_PRIME = 0x100000001B3
-MASK64 = (1 << 64) - 1
 EDGE = 0x110000  # stands for "beyond the line"
-
-
-def fnv(tokens):
-    """Feature key: one multiply per 32-bit token, then a final mix so the
-    low bits (the slot) depend on every bit."""
-    h = FNV_OFFSET
-    for t in tokens:
-        h = ((h ^ t) * FNV_PRIME) & MASK64
-    h ^= h >> 32
-    h = (h * 0x9E3779B97F4A7C15) & MASK64
-    h ^= h >> 29
-    return h
-
-
-def word_hash(units):
-    """FNV-1a over UTF-16 units (64 bits), the word table's hash."""
-    h = FNV_OFFSET
-    for u in units:
-        h ^= u
-        h = (h * FNV_PRIME) & MASK64
-    return h
 
 
 def context(text, p):
@@ -300,13 +303,10 @@ def context(text, p):
     return at(p - 2), at(p - 1), at(p + 1), at(p + 2)
 
 
-KEY_OWNER = {}  # feature key -> (character, feature type)
-
-
 def key(c, kind, *rest):
-    h = fnv((c, kind) + rest)
-    KEY_OWNER[h] = (c, kind)
-    return h
+    """A feature: the character, the kind of context, the context itself.
+    The chooser knows it by a hash of these numbers (choice/ChoiceHash.h)."""
+    return (c, kind) + rest
 
 
 def features(text, p):
@@ -315,21 +315,6 @@ def features(text, p):
     l2, l1, r1, r2 = context(text, p)
     return [key(c, 0), key(c, 1, l1), key(c, 2, r1), key(c, 3, l2),
             key(c, 4, r2), key(c, 5, l1, r1)]
-
-
-def bounds(q, chars):
-    """Per character: the most its context features can move one reading's
-    score against another's, one key of each type firing at a time."""
-    spread = collections.defaultdict(dict)
-    by_key = collections.defaultdict(dict)
-    for (k, reading), v in q.items():
-        by_key[k][reading] = v
-    for k, ws in by_key.items():
-        owner = KEY_OWNER[k]
-        vals = list(ws.values()) + [0]  # a reading without a weight has 0
-        spread[owner[0]][owner[1]] = max(spread[owner[0]].get(owner[1], 0),
-                                         max(vals) - min(vals))
-    return [sum(spread[ord(ch)].values()) for ch in chars]
 
 
 # Global features, one weight each, counted for a candidate reading when:
@@ -444,17 +429,12 @@ def quantise(avg, gavg):
 
 # --- rules ----------------------------------------------------------------------
 # Where grammar decides and the labelled sentences (mostly encyclopaedia
-# text) say little: applied to a polyphone that no word covers, over the
-# model. ReadingChooser.cpp carries the same rules.
+# text) say little, rules in choice/ReadingChooser.cpp give a polyphone
+# that no word covers its reading, over the model. They are written only
+# there: the cross-validation asks the built choice_rules program.
 
-DEGREE = set("很太更最挺真越较好极特蛮")
-DE_COMPLEMENT = set("很更太非十挺真越好多不满够快慢早晚清高低大小远近少乱直飞")
-DEI_SUBJECT = set("我你他她们就还也都总只必又可倒并该")
-DEI_VERB = set("去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝")
-
-
-# After 姓 ("surnamed"), the reading a character takes as a surname; also
-# written to the data for the chooser.
+# After 姓 ("surnamed"), the reading a character takes as a surname;
+# written to the data for the chooser's rule.
 SURNAME = {"曾": "zeng1", "单": "shan4", "解": "xie4", "查": "zha1",
            "区": "ou1", "仇": "qiu2", "朴": "piao2", "盖": "ge3",
            "缪": "miao4", "种": "chong2", "翟": "zhai2", "覃": "qin2",
@@ -462,61 +442,21 @@ SURNAME = {"曾": "zeng1", "单": "shan4", "解": "xie4", "查": "zha1",
            "华": "hua4", "任": "ren2", "纪": "ji3", "宁": "ning4",
            "繁": "po2", "句": "gou1", "过": "guo1", "薄": "bo2"}
 
+DEFAULT_RULES = os.path.join(ROOT, "build", "bench", "choice", "choice_rules")
 
-def rule(text, p):
-    """The reading (canon form) a rule gives text[p], or None."""
-    ch = text[p]
-    prev = text[p - 1] if p > 0 else ""
-    if prev == "姓" and ch in SURNAME:
-        return SURNAME[ch]
-    prev2 = text[p - 2] if p > 1 else ""
-    nxt = text[p + 1] if p + 1 < len(text) else ""
-    nxt2 = text[p + 2] if p + 2 < len(text) else ""
-    if ch == "得":
-        # 你得好好学习, 你得多喝水: "must", although 好 and 多 follow as
-        # in 做得好, 好得多.
-        if prev in DEI_SUBJECT and ((nxt == "好" and nxt2 == "好") or
-                                    (nxt == "多" and nxt2 and nxt2 in DEI_VERB)):
-            return "dei3"
-        if nxt in DE_COMPLEMENT:
-            return "de5"
-        if prev in DEI_SUBJECT and nxt in DEI_VERB:
-            return "dei3"
-    elif ch == "长":
-        if prev in DEGREE:
-            return "chang2"
-        if nxt and nxt in "得大出满胖成":
-            return "zhang3"
-    elif ch == "地":
-        # 慢慢地, 突然地; 大声地, 努力地, 认真地, 不停地, 高兴地 ...
-        if prev and (prev == prev2 or prev in "然声力真断停般样情意兴"):
-            return "de5"
-    elif ch == "藏":
-        # 藏在门后, 藏着, 藏起来: hidden, not Tibet or a treasury.
-        if nxt and nxt in "在着了起进到入于":
-            return "cang2"
-    elif ch == "了":
-        if prev == "不" and nxt not in ("了", "之"):
-            return "liao3"
-    elif ch == "差":
-        if prev and prev in DEGREE | set("变"):
-            return "cha4"
-    elif ch == "累":
-        if (prev and prev in DEGREE | set("又不")) or (nxt and nxt in "了死坏着"):
-            return "lei4"
-    elif ch == "还":
-        if (nxt and nxt in "钱债款账") or (nxt and nxt in "了清完" and nxt2 and nxt2 in "钱债款账"):
-            return "huan2"
-    elif ch == "重":
-        if prev in DEGREE:
-            return "zhong4"
-    elif ch == "为":
-        if nxt and nxt in "你我他她它您":
-            return "wei4"
-    elif ch == "数":
-        if (nxt and nxt in "了着过") or (prev == "了" and prev2 == "数"):
-            return "shu3"
-    return None
+
+def rule_answers(program, cpp):
+    """Per labelled sentence, the index of the reading the chooser's rules
+    give its polyphone, or None."""
+    if not os.access(program, os.X_OK):
+        raise SystemExit(f"{program} not found: build it (cmake --build build "
+                         "--target choice_rules) or name it with --rules")
+    lines = "".join(f"{p}\t{text}\n" for text, p, _ in cpp)
+    done = subprocess.run([program], input=lines.encode("utf-8"),
+                          capture_output=True, check=True)
+    answers = [int(a) for a in done.stdout.decode("ascii").split()]
+    assert len(answers) == len(cpp)
+    return [a if a >= 0 else None for a in answers]
 
 
 # --- putting it together -------------------------------------------------------
@@ -570,17 +510,18 @@ def usual_of(poly, pinlu, defaults):
     return out
 
 
-def prepare(lex, defaults, poly, cpp):
+def prepare(lex, defaults, poly, cpp, ruled=None):
+    """One example per labelled polyphone; the last field is the rules'
+    answer where the chooser would follow it (no word gives a reading)."""
     data = []
-    for text, p, label in cpp:
+    for i, (text, p, label) in enumerate(cpp):
         ch = text[p]
         if ch not in poly:
             continue
         readings = poly[ch]
         gold = readings.index(label) if label in readings else None
         keys, said, default = example(lex, defaults, text, p)
-        r = rule(text, p) if said in (NO_READING,) else None
-        r = readings.index(r) if r in readings else None
+        r = ruled[i] if ruled and said == NO_READING else None
         data.append((keys, said, default, len(readings), gold, r))
     return data
 
@@ -590,153 +531,108 @@ def accuracy(predict, data, total, single=0):
     return right / total
 
 
-# --- output --------------------------------------------------------------------
+# --- output: the committed text ---------------------------------------------
+# Sorted, one record per line, TAB between fields, "#" starting a comment
+# line. The build turns these files into the chooser's arrays (its hash
+# tables laid out there, by tools/ChoiceTables.cpp); a change to a source
+# shows as a change to the records it touches.
 
-PREFIX_ONLY = 0xFFFF
+GENERATED = ("Generated by tools/gen_choice.py; do not edit by hand: change "
+             "the generator\nor its sources and run it again.")
 
-
-HAN_START, HAN_END = 0x3400, 0x9FFF
-PAIR_BITS = 20
-# Slot bits below the key's part: entry + 1 and probe distance.
-SLOT_LOW = 32
-
-
-def pair_hash(a, b):
-    """Hash of a word's first two units, for the pair filter."""
-    return (((a * 0x9E3779B1) & 0xFFFFFFFF) ^ ((b * 0x85EBCA77) & 0xFFFFFFFF)) >> 7
-
-
-DIST_BITS = 8
+# The kinds of context feature, by the number the chooser hashes.
+FEATURE_NAMES = {0: "char", 1: "prev", 2: "next", 3: "prev2", 4: "next2",
+                 5: "around", 9: "word", 10: "in-word"}
+GLOBAL_NAMES = ["word", "default", "first", "default-in-word"]
 
 
-def hash_table(keys, bits):
-    """Open addressing with linear probing, placed Robin Hood fashion: a key
-    travelling further than a slot's resident takes its place. Probe
-    distances then never fall along a run, so a lookup stops at the first
-    slot whose resident is nearer home than the probe. Slot -> (key index +
-    1, distance)."""
-    mask = (1 << bits) - 1
-    slots = [(0, 0)] * (1 << bits)
-    for i, h in enumerate(keys):
-        e, d, j = i + 1, 0, h & mask
-        while slots[j][0]:
-            if slots[j][1] < d:
-                (e, d), slots[j] = slots[j], (e, d)
-            j = (j + 1) & mask
-            d += 1
-        slots[j] = (e, d)
-    # A probe that goes one past the longest distance still fits the field.
-    assert max(d for _, d in slots) + 2 < (1 << DIST_BITS)
-    return slots
+def token(cp):
+    """A context character as written: itself, or U+XXXX where it would not
+    show (spaces, controls, format characters), or "edge" beyond the line."""
+    if cp == EDGE:
+        return "edge"
+    if (cp <= 0x20 or 0x7F <= cp <= 0xA0 or cp in (0xAD, 0x1680, 0x180E, 0x3000, 0xFEFF)
+            or 0x2000 <= cp <= 0x200F or 0x2028 <= cp <= 0x202F
+            or 0x205F <= cp <= 0x206F or 0xD800 <= cp <= 0xF8FF
+            or 0xFFF0 <= cp <= 0xFFFF or cp >= 0xE0000):
+        return f"U+{cp:04X}"
+    return chr(cp)
 
 
-def pack_slots(keys, bits, low):
-    """Slots of one 64-bit load each: the key's bits from `low` up (these
-    with the home slot, which the distance gives, tell keys apart), the
-    probe distance + 1 (0 in an empty slot), the key index + 1."""
-    assert len(keys) < (1 << bits) <= (1 << (low - DIST_BITS))
-    mask = (1 << bits) - 1
-    ids = {(k & mask, k >> low) for k in keys}
-    assert len(ids) == len(keys), "keys not told apart"
-    return [0 if e == 0 else (keys[e - 1] >> low) << low |
-            (d + 1) << (low - DIST_BITS) | e
-            for e, d in hash_table(keys, bits)]
+def text_file(about, rows):
+    head = "".join(f"# {l}\n" if l else "#\n"
+                   for l in (about + "\n" + GENERATED).split("\n"))
+    return head + "".join("\t".join(r) + "\n" for r in rows)
 
 
-def bits_for(n, load=0.5):
-    bits = 4
-    while (1 << bits) * load < n:
-        bits += 1
-    return bits
+def emit(lex, poly, marked, defaults, usual, q, gq):
+    """file name -> contents, for choice/data/."""
+    files = {}
+    files["settings.txt"] = text_file(
+        "Settings the chooser's data was made for: the longest word looked up\n"
+        "(code units), the characters either side of a polyphone that are cut\n"
+        "into words, and the cost of a character no word covers.",
+        [("max-word", str(MAX_WORD)), ("span", str(SPAN)),
+         ("unknown-cost", str(lex.unknown_cost))])
 
+    def said(w, packed):
+        out = []
+        for i, ch in enumerate(w):
+            nib = (packed >> (4 * i)) & 0xF
+            out.append("-" if nib == NO_READING else marked[ch][nib])
+        return " ".join(out)
 
-def array(ctype, name, values):
-    suffix = "u" if ctype == "std::uint64_t" else ""
-    values = [f"{v}{suffix}" for v in values]
-    lines = []
-    for i in range(0, len(values), 24):
-        lines.append(",".join(str(v) for v in values[i:i + 24]) + ",")
-    body = "\n".join(lines) if lines else "0,"
-    return (f"alignas(16) constexpr {ctype} {name}[{max(1, len(values))}] = {{\n"
-            f"{body}\n}};\n")
-
-
-def emit(lex, poly, defaults, usual, q, gq):
-    words = sorted(lex.words) + sorted(lex.prefixes - set(lex.words))
-    cost, read = [], []
-    for w in words:
-        e = lex.words.get(w)
-        cost.append(e[0] if e else PREFIX_ONLY)
-        read.append(e[1] if e else 0xFFFFFFFF)
-    # Dense, for the cache: linear probing stays within a line or two.
-    wbits = bits_for(len(words), 0.8)
-    # A word is known by its hash alone: home slot and high bits.
-    hashes = [word_hash(ord(c) for c in w) for w in words]
-    wslots = pack_slots(hashes, wbits, SLOT_LOW)
-
-    # Single characters of the Han blocks: their cost by code point; the
-    # first two characters of longer words: a bit set on their pair hash.
-    single = [lex.unknown_cost] * (HAN_END - HAN_START + 1)
-    pairs = [0] * (1 << (PAIR_BITS - 6))
-    for w in words:
-        if len(w) == 1 and w in lex.words and HAN_START <= ord(w) <= HAN_END:
-            assert lex.words[w][1] == NO_READING, w
-            single[ord(w) - HAN_START] = lex.words[w][0]
-        elif len(w) > 1:
-            b = pair_hash(ord(w[0]), ord(w[1])) & ((1 << PAIR_BITS) - 1)
-            pairs[b >> 6] |= 1 << (b & 63)
+    files["words.txt"] = text_file(
+        "Words that a line is cut into around a polyphone (phrase-pinyin-data's\n"
+        "words with readings, jieba's counted words).\n"
+        "word, cost (-log of its probability, in steps of 1/%d nat), and for each\n"
+        "character the reading the word gives it, or - where it says nothing."
+        % COST_SCALE,
+        [(w, str(cost), said(w, packed))
+         for w, (cost, packed) in sorted(lex.words.items())])
 
     chars = sorted(poly)
-    # The surname rule's readings, as indexes into the table's: the chooser
-    # carries this table, not a copy of its own.
-    surnames = sorted(SURNAME)
-    for c in surnames:
-        assert SURNAME[c] in poly.get(c, []), c
-    by_key = collections.defaultdict(dict)
-    for (key, k), v in q.items():
-        by_key[key][k] = v
-    fkeys = sorted(by_key)
-    fbits = bits_for(len(fkeys), 0.7)
-    fslots = pack_slots(fkeys, fbits, SLOT_LOW)
-    fstart, weights = [], []
-    for key in fkeys:
-        fstart.append(len(weights))
-        n = max(by_key[key]) + 1
-        weights.extend(by_key[key].get(k, 0) for k in range(n))
-    fstart.append(len(weights))
+    files["polyphones.txt"] = text_file(
+        "Every polyphone of dictionary/chartable.txt: its default reading alone\n"
+        "(kHanyuPinlu's most counted), its default inside a word that gives no\n"
+        "reading, and \"usual\" where the default alone is the reading the\n"
+        "character takes nearly always (no reason to point the user to it).",
+        [(c, marked[c][defaults[c] & 0xF], marked[c][defaults[c] >> 4],
+          "usual" if usual[c] else "-") for c in chars])
 
-    out = ["// Generated by tools/gen_choice.py. Do not edit.\n",
-           f"constexpr std::size_t kMaxWord = {MAX_WORD};\n",
-           f"constexpr std::size_t kSpan = {SPAN};\n",
-           f"constexpr std::uint16_t kPrefixOnly = {PREFIX_ONLY};\n",
-           f"constexpr std::uint16_t kUnknownCost = {lex.unknown_cost};\n",
-           f"constexpr std::uint32_t kWordCount = {len(words)};\n",
-           f"constexpr unsigned kWordSlotBits = {wbits};\n",
-           f"constexpr unsigned kSlotLow = {SLOT_LOW};\n",
-           f"constexpr unsigned kDistBits = {DIST_BITS};\n",
-           array("std::uint64_t", "kWordSlots", wslots),
-           array("std::uint16_t", "kWordCost", cost),
-           array("std::uint32_t", "kWordRead", read),
-           f"constexpr char32_t kSingleFirst = {HAN_START};\n",
-           array("std::uint16_t", "kSingleCost", single),
-           f"constexpr unsigned kPairBits = {PAIR_BITS};\n",
-           array("std::uint64_t", "kPairSet", pairs),
-           f"constexpr std::size_t kPolyCount = {len(chars)};\n",
-           array("char32_t", "kPolyChar", (ord(c) for c in chars)),
-           array("std::uint8_t", "kPolyDefault", (defaults[c] for c in chars)),
-           array("std::uint8_t", "kPolyUsual", (usual[c] for c in chars)),
-           f"constexpr std::size_t kSurnameCount = {len(surnames)};\n",
-           array("char32_t", "kSurnameChar", (ord(c) for c in surnames)),
-           array("std::uint8_t", "kSurnameReading",
-                 (poly[c].index(SURNAME[c]) for c in surnames)),
-           array("std::int32_t", "kPolyBound", bounds(q, chars)),
-           f"constexpr std::uint32_t kFeatureCount = {len(fkeys)};\n",
-           f"constexpr unsigned kFeatureSlotBits = {fbits};\n",
-           array("std::uint64_t", "kFeatureSlots", fslots),
-           array("std::uint32_t", "kFeatureStart", fstart),
-           array("std::int16_t", "kWeights", weights),
-           array("std::int32_t", "kGlobalWeights", gq)]
-    return "".join(out)
+    # The surname rule's readings, as the table writes them.
+    for c in SURNAME:
+        assert SURNAME[c] in poly.get(c, []), c
+    files["surnames.txt"] = text_file(
+        "The reading a character takes as a surname, right after 姓.",
+        [(c, marked[c][poly[c].index(SURNAME[c])]) for c in sorted(SURNAME)])
+
+    by_key = collections.defaultdict(dict)
+    for (k, reading), v in q.items():
+        by_key[k][reading] = v
+    rows = [("*", GLOBAL_NAMES[i], "-", str(v)) for i, v in enumerate(gq)]
+    for k in sorted(by_key):
+        c, kind, rest = chr(k[0]), k[1], k[2:]
+        if kind == 9:
+            ctx = marked[c][rest[0]]
+        else:
+            ctx = " ".join(token(t) for t in rest) or "-"
+        weights = " ".join(f"{marked[c][r]}={v}"
+                           for r, v in sorted(by_key[k].items()))
+        rows.append((c, FEATURE_NAMES[kind], ctx, weights))
+    files["model.txt"] = text_file(
+        "The context model, an averaged perceptron trained on the CPP polyphone\n"
+        "sentences. First the weights shared by every character, counted for a\n"
+        "reading when the word gives it (word), when it is the character's\n"
+        "default (default), when it is the table's first (first), and when it\n"
+        "is the default inside a word that gives none (default-in-word).\n"
+        "Then per polyphone: the character, the feature (char: the character\n"
+        "itself; prev, next, prev2, next2: one neighbour; around: the one before\n"
+        "and the one after; word: the reading its word gives; in-word: inside a\n"
+        "word that gives none), its context (\"edge\" beyond the line, U+XXXX a\n"
+        "character that would not show), and a weight for each reading.",
+        rows)
+    return files
 
 
 def shared_data():
@@ -757,7 +653,7 @@ def run(args):
         print("sources not found: " + ", ".join(p for p in needed if not os.path.isfile(p)),
               file=sys.stderr)
         return 77
-    table = load_table(TABLE)
+    table, marked = load_table(TABLE)
     poly = {ch: r for ch, r in table.items() if len(r) > 1}
     counts = load_jieba(args.jieba)
     phrases = load_phrases(phrases_path)
@@ -766,7 +662,8 @@ def run(args):
     lex = Lexicon(poly, counts, phrases)
     lex.build_prefixes()
     defaults = defaults_of(poly, pinlu, lex, counts, phrases)
-    data = prepare(lex, defaults, poly, cpp)
+    ruled = rule_answers(args.rules, cpp) if args.cv else None
+    data = prepare(lex, defaults, poly, cpp, ruled)
     total = len(cpp)
     if args.cv:
         single = sum(1 for text, p, label in cpp
@@ -775,19 +672,29 @@ def run(args):
         return 0
     avg, gavg = Perceptron().train(data, EPOCHS, random.Random(SEED))
     q, gq = quantise(avg, gavg)
-    text = emit(lex, poly, defaults, usual_of(poly, pinlu, defaults), q, gq)
+    files = emit(lex, poly, marked, defaults, usual_of(poly, pinlu, defaults),
+                 q, gq)
     if args.check:
-        try:
-            with open(args.output, encoding="utf-8", newline="") as f:
-                current = f.read()
-        except FileNotFoundError:
-            current = ""
-        if current != text:
-            print(f"{args.output} differs from what the generator makes", file=sys.stderr)
+        differ = []
+        for name, text in sorted(files.items()):
+            try:
+                with open(os.path.join(args.output, name), encoding="utf-8",
+                          newline="") as f:
+                    current = f.read()
+            except FileNotFoundError:
+                current = ""
+            if current != text:
+                differ.append(name)
+        if differ:
+            print(f"{', '.join(differ)} in {args.output} differ from what the "
+                  "generator makes", file=sys.stderr)
             return 1
         return 0
-    with open(args.output, "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
+    os.makedirs(args.output, exist_ok=True)
+    for name, text in sorted(files.items()):
+        with open(os.path.join(args.output, name), "w", encoding="utf-8",
+                  newline="\n") as f:
+            f.write(text)
     print(f"{len(lex.words)} words, {len(q)} weights", file=sys.stderr)
     return 0
 
@@ -832,7 +739,14 @@ def main():
     ap.add_argument("--output", default=os.path.normpath(DEFAULT_OUTPUT))
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--cv", type=int, default=0)
+    ap.add_argument("--rules", default=DEFAULT_RULES,
+                    help="the built choice_rules program, for --cv")
+    ap.add_argument("--tone-table", action="store_true",
+                    help="print the tone marks it reads and exit")
     args = ap.parse_args()
+    if args.tone_table:
+        print("\n".join(tone_table()))
+        return 0
     return run(args)
 
 

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth             # a virtual display, for machines without one
   clang libclang-rt-14-dev  # fuzzing, and a second compiler
   clang-format           # the formatting check
+  poppler-utils          # pdftotext, pdffonts: the printing test reads its PDF back
 )
 # Named packages instead, for the scripts that need more (test-windows.sh,
 # test-package.sh).

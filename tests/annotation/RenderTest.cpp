@@ -13,48 +13,13 @@
 #include "annotation/Annotate.h"
 #include "annotation/Render.h"
 #include "annotation/Utf8Annotator.h"
+#include "tests/text/RubyTextCases.h"
 #include "text/Utf.h"
 
 namespace lanterwick {
 namespace {
 
 using testing::FixtureTable;
-
-TEST(StyleReadings, NumbersAndNone) {
-  const struct {
-    std::u16string in, numbers, none;
-  } cases[] = {
-      {u"zhōng,zhòng", u"zhong1,zhong4", u"zhong,zhong"},
-      {u"lǜ,lǘ,nǚ,nü", u"lv4,lv2,nv3,nv", u"lü,lü,nü,nü"},
-      {u"huo", u"huo", u"huo"},  // neutral tone: no digit
-      {u"Xū", u"Xu1", u"Xu"},
-      {u"shī,,mē", u"shi1,,me1", u"shi,,me"},  // empty readings stay
-      {u"mo,ye,o ne", u"mo,ye,o ne", u"mo,ye,o ne"},
-      {u"hǎo de", u"hao3 de", u"hao de"},  // a digit per syllable
-      {u"ê\u0304,ế,ề", u"ê1,ê2,ê4", u"ê,ê,ê"},
-      {u"ḿ,ń,ňg,ǹ", u"m2,n2,ng3,n4", u"m,n,ng,n"},
-      {u"wɑn", u"wɑn", u"wɑn"},
-      {u"ĭ", u"i3", u"i"},  // a breve for the third tone
-      {u"", u"", u""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(StyleReadings(c.in, ToneStyle::kNumbers), c.numbers);
-    EXPECT_EQ(StyleReadings(c.in, ToneStyle::kNone), c.none);
-    EXPECT_EQ(StyleReadings(c.in, ToneStyle::kMarks), c.in);
-  }
-}
-
-TEST(RetoneReading, MarkOnTheRightVowel) {
-  EXPECT_EQ(RetoneReading(u"yī", 2, ToneStyle::kMarks), u"yí");
-  EXPECT_EQ(RetoneReading(u"yī", 4, ToneStyle::kMarks), u"yì");
-  EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kMarks), u"bú");
-  EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kNumbers), u"bu2");
-  EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kNone), u"bu");
-  EXPECT_EQ(RetoneReading(u"guō", 3, ToneStyle::kMarks), u"guǒ");
-  EXPECT_EQ(RetoneReading(u"lüe", 4, ToneStyle::kMarks), u"lüè");
-  EXPECT_EQ(RetoneReading(u"lǚ", 4, ToneStyle::kNumbers), u"lv4");
-  EXPECT_EQ(RetoneReading(u"tōu", 2, ToneStyle::kMarks), u"tóu");
-}
 
 // A chooser with fixed answers per character, to pin the renderer's side.
 struct FixedChoices {
@@ -324,6 +289,39 @@ TEST(Render, RubyHtmlIsOnePageWithEscapedText) {
                            OutputFormat::kRubyHtml),
                       chunk),
               Utf16ToUtf8(page));
+}
+
+// The command line's page writes text as the window's ruby copy does.
+TEST(RubyPages, TextAsTheWindowsCopyWritesIt) {
+  const RenderOptions page =
+      With(ReadingMode::kBest, ToneStyle::kMarks, OutputFormat::kRubyHtml);
+  for (const auto& c : testing::kRubyTextCases) {
+    const std::u16string line(c.line);
+    // The readings the copy's cases start from are this table's.
+    EXPECT_EQ(AnnotateText(FixtureTable(), line, With(ReadingMode::kBest)),
+              std::u16string(c.readings) + u"\n" + line + u"\n")
+        << Utf16ToUtf8(line);
+    const std::u16string p = u"<p>" + std::u16string(c.html) + u"</p>\n";
+    const std::u16string cli = AnnotateText(FixtureTable(), line, page);
+    EXPECT_NE(cli.find(p), cli.npos) << Utf16ToUtf8(cli);
+    EXPECT_NE(Utf8Run(line, page, 1).find(Utf16ToUtf8(p)), std::string::npos)
+        << Utf16ToUtf8(line);
+  }
+}
+
+// A long line is written a window at a time; a character's marks stay with
+// it where a window ends between them.
+TEST(RubyPages, MarksStayWithTheirCharacterAcrossWindows) {
+  for (ReadingMode mode : {ReadingMode::kAll, ReadingMode::kBest}) {
+    for (std::size_t before = 4000; before < 4200; ++before) {
+      std::u16string line(before, u'a');
+      line += u"中\u0301\uFE01国";
+      const std::u16string cli =
+          AnnotateText(FixtureTable(), line,
+                       With(mode, ToneStyle::kMarks, OutputFormat::kRubyHtml));
+      ASSERT_NE(cli.find(u"<ruby>中\u0301\uFE01<rt>zh"), cli.npos) << before;
+    }
+  }
 }
 
 // All readings in the all mode, so the page shows what the groups would.

@@ -14,8 +14,16 @@
 #ifdef Q_OS_UNIX
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include "Background.h"
 #include "FileCommands.h"
 #include "Form1.h"
 #include "FormHelpers.h"
@@ -82,6 +90,10 @@ class FileCommandsTest : public QObject {
   void opensEachEncodingAndSaysWhich();
   void notTextLeavesTheInputAsItWas_data();
   void notTextLeavesTheInputAsItWas();
+  void cutUtf8OpensAsUtf8AndSaysSo();
+  void refusesWhatIsNotARegularFile_data();
+  void refusesWhatIsNotARegularFile();
+  void cancelLeavesTheInputAsItWas();
   void droppedFileOpens();
   void openUndoesInOneStep();
   void savesTheResultAsUtf8();
@@ -164,6 +176,106 @@ void FileCommandsTest::notTextLeavesTheInputAsItWas() {
   QVERIFY2(box->text().contains(QFileInfo(path).fileName()),
            qPrintable(box->text()));
   box->close();
+}
+
+void FileCommandsTest::cutUtf8OpensAsUtf8AndSaysSo() {
+  // A UTF-8 file cut inside its last character, as head -c or an
+  // interrupted download leaves it, once opened as GB18030 mojibake.
+  const QString line = QStringLiteral("中国人民银行\n");
+  QByteArray bytes = line.repeated(3).toUtf8();
+  bytes += QStringLiteral("中国人民银").toUtf8() + QByteArray("\xE8\xA1");
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("截断.txt"));
+  QVERIFY(WriteFile(path, bytes));
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  QVERIFY(OpenThroughShortcut(form, path));
+  QCOMPARE(MemoText(Input(form)),
+           line.repeated(3) + QStringLiteral("中国人民银\uFFFD"));
+  const QString message =
+      Control<QStatusBar>(form, "StatusBar1")->currentMessage();
+  QVERIFY2(message.contains(QStringLiteral("（UTF-8 编码）")) &&
+               message.contains(QStringLiteral("截断")),
+           qPrintable(message));
+}
+
+void FileCommandsTest::refusesWhatIsNotARegularFile_data() {
+  QTest::addColumn<QString>("kind");
+#ifdef Q_OS_UNIX
+  // /dev/zero never ends: reading it grew the window to gigabytes.
+  QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+  // A FIFO with no writer never begins: the open hung, kept the process
+  // from quitting and, twice over, froze the next save.
+  QTest::newRow("FIFO without a writer") << QStringLiteral("fifo");
+#endif
+}
+
+void FileCommandsTest::refusesWhatIsNotARegularFile() {
+  QFETCH(QString, kind);
+  QTemporaryDir dir;
+  QString path = kind;
+#ifdef Q_OS_UNIX
+  if (kind == QLatin1String("fifo")) {
+    path = dir.filePath(QStringLiteral("管道"));
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  }
+#endif
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  const QString before = MemoText(Input(form));
+  for (int time = 0; time < 2; ++time) {
+    QVERIFY(!OpenThroughShortcut(form, path));
+    QCOMPARE(MemoText(Input(form)), before);
+    QMessageBox* box = Message(form);
+    QVERIFY(box);
+    QVERIFY2(box->text().contains(QStringLiteral("不是普通文件")),
+             qPrintable(box->text()));
+    delete box;
+    QVERIFY(ShowActive(form));
+  }
+  // Nothing is left reading: other file work and quitting are free.
+  QVERIFY(BackgroundPool()->waitForDone(5000));
+  Result(form)->setPlainText(QStringLiteral("(zhōng)\n中"));
+  QVERIFY(SaveThroughShortcut(form, dir.filePath(QStringLiteral("结果.txt"))));
+}
+
+void FileCommandsTest::cancelLeavesTheInputAsItWas() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("长.txt"));
+  QVERIFY(WriteFile(path, QStringLiteral("中国\n").repeated(1000).toUtf8()));
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  const QString before = MemoText(Input(form));
+  // Every worker held, so that the open lasts until it is cancelled; the
+  // window still paints its progress meanwhile.
+  QThreadPool* pool = BackgroundPool();
+  QSemaphore release;
+  const int workers = pool->maxThreadCount();
+  for (int i = 0; i < workers; ++i)
+    pool->start([&release] { release.acquire(); });
+
+  QSignalSpy done(Files(form), &FileCommands::OpenFinished);
+  Files(form)->OpenFile(path);
+  QProgressDialog* progress = nullptr;
+  QTRY_VERIFY((progress = form.findChild<QProgressDialog*>(
+                   QStringLiteral("OpenProgress"))) &&
+              progress->isVisible());
+  auto* cancel = progress->findChild<QPushButton*>();
+  QVERIFY(cancel);
+  QCOMPARE(cancel->text(), QStringLiteral("取消"));
+  cancel->click();
+  QCOMPARE(done.size(), 1);
+  QCOMPARE(done.front().front().toBool(), false);
+  QVERIFY(!Files(form)->IsOpening());
+
+  release.release(workers);
+  QVERIFY(pool->waitForDone(5000));
+  QTest::qWait(50);
+  QCOMPARE(done.size(), 1);
+  QCOMPARE(MemoText(Input(form)), before);
+  QVERIFY(Control<QStatusBar>(form, "StatusBar1")
+              ->currentMessage()
+              .contains(QStringLiteral("已取消")));
 }
 
 void FileCommandsTest::droppedFileOpens() {

@@ -10,6 +10,7 @@
 #include "Form1.h"
 #include "FormHelpers.h"
 #include "PasteEdit.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ QString MixedText(qsizetype bytes) {
   const QString pieces[] = {
       QStringLiteral("中华人民共和国的首都是北京。"),
       QStringLiteral("行长说：“还得重新长大。”"),
-      QStringLiteral("Qt 6 与 C++20，版本 1.01；"),
+      QStringLiteral("Qt 6 与 C++20，版本 ") +
+          QString::fromLatin1(lanterwick::kVersionText) + QStringLiteral("；"),
       QStringLiteral("𬌗𠀀分份粉嗯"),
       QStringLiteral("（全角括号）和 (ASCII)、逗号,"),
   };

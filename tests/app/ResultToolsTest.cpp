@@ -1,5 +1,6 @@
 // Picking a reading in place, the colouring of unsettled groups with F3,
 // and copying as ruby HTML, on the real window.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -127,6 +128,7 @@ class ResultToolsTest : public QObject {
   void groupsChosenByTheDefaultAloneAreMarked();
   void f3WalksTheUnsettledGroups();
   void copyAsRubyParsesBack();
+  void menuEntriesReachAssistiveToolsEveryTime();
   void screenshots();
 };
 
@@ -156,7 +158,7 @@ void ResultToolsTest::
   // follow.
   QCOMPARE(menu->actions().first()->text(), readings.first());
   QVERIFY(menu->actions().contains(
-      form.findChild<QAction*>(QStringLiteral("CopyAsRuby"))));
+      menu->findChild<QAction*>(QStringLiteral("CopyAsRuby"))));
   QVERIFY(menu->actions().size() > readings.size() + 4);
   menu->actions().at(1)->trigger();
   CloseMenu(menu);
@@ -532,6 +534,42 @@ void ResultToolsTest::f3WalksTheUnsettledGroups() {
   QVERIFY(!memo->textCursor().hasSelection());
   QCOMPARE(Control<QStatusBar>(form, "StatusBar1")->currentMessage(),
            QStringLiteral("没有待定的读音"));
+}
+
+void ResultToolsTest::menuEntriesReachAssistiveToolsEveryTime() {
+  // From the second time the menu opened, the entries it shares with the
+  // window ("复制为注音 HTML", "下一个待定读音") came back to assistive
+  // tools as empty objects.
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  QPlainTextEdit* memo = Result(form);
+  memo->setPlainText(QStringLiteral("(xíng,háng)(zǒu)\n行走\n"));
+  memo->setFocus();
+  for (int time = 1; time <= 3; ++time) {
+    QTextCursor cursor(memo->document());
+    cursor.setPosition(2);
+    memo->setTextCursor(cursor);
+    QTest::keyClick(form.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    QMenu* menu = OpenMenu();
+    QVERIFY(menu);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(menu);
+    QVERIFY(a);
+    QStringList names;
+    for (int i = 0; i < a->childCount(); ++i) {
+      QAccessibleInterface* entry = a->child(i);
+      QVERIFY2(entry && entry->isValid(), qPrintable(QString::number(time)));
+      if (entry->role() != QAccessible::Separator)
+        names << entry->text(QAccessible::Name);
+    }
+    for (const QString& wanted :
+         {QStringLiteral("xíng"), QStringLiteral("háng"),
+          QStringLiteral("复制为注音 HTML"), QStringLiteral("下一个待定读音")})
+      QVERIFY2(names.contains(wanted),
+               qPrintable(QStringLiteral("%1: %2").arg(time).arg(
+                   names.join(QLatin1Char('|')))));
+    CloseMenu(menu);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 void ResultToolsTest::copyAsRubyParsesBack() {

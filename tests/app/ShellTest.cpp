@@ -52,6 +52,7 @@ class ShellTest : public QObject {
   void ctrlEnterInTheInputRunsSearch();
   void everyControlHasACleanAccessibleName();
   void noBrowserSaysSoInPassing();
+  void labelsAndMessagesReachAssistiveTools();
   void siteLinkOnTheAboutPageOpens();
   void htmlOnlyClipboardPastesItsText();
   void qtTextsAreChineseWhenNoLocaleIsSet();
@@ -180,6 +181,50 @@ void ShellTest::everyControlHasACleanAccessibleName() {
       !QAccessible::queryAccessibleInterface(Control<QWidget>(form, "ListBox1"))
            ->text(QAccessible::Description)
            .isEmpty());
+}
+
+namespace {
+
+QList<QAccessible::Event> nameChanges;
+QObject* watchedLabel = nullptr;
+
+void RecordNameChange(QAccessibleEvent* event) {
+  if (event->object() == watchedLabel) nameChanges << event->type();
+}
+
+}  // namespace
+
+void ShellTest::labelsAndMessagesReachAssistiveTools() {
+  // The status line was read as its fixed name "状态" instead of the
+  // version it shows, the site link as "网站" instead of its host, and
+  // messages in passing reached no accessible object at all.
+  TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  auto name = [](QWidget* w) {
+    return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+  };
+  auto* line = Control<QLabel>(form, "StatusBar1Panel");
+  QVERIFY(line->text().startsWith(QStringLiteral("当前数据库版本:")));
+  QCOMPARE(name(line), line->text());
+  auto* site = Control<QLabel>(form, "Label1");
+  QCOMPARE(name(site), QUrl(SoftUpdateURL).host());
+
+  auto* message = Control<QLabel>(form, "StatusMessage");
+  watchedLabel = message;
+  nameChanges.clear();
+  const auto previous = QAccessible::installUpdateHandler(RecordNameChange);
+  QAccessible::setActive(true);
+  // Qt's offscreen platform opens no browser: the link says so in passing.
+  QTest::mouseClick(Control<QPushButton>(form, "Button2"), Qt::LeftButton);
+  QAccessible::installUpdateHandler(previous);
+  QAccessible::setActive(false);
+  QVERIFY(nameChanges.contains(QAccessible::NameChanged));
+  QVERIFY(message->isVisible());
+  QCOMPARE(name(message), kNoBrowserMessage);
+  QVERIFY(!QAccessible::queryAccessibleInterface(message)->state().invisible);
+  QTRY_VERIFY_WITH_TIMEOUT(!message->isVisible(), 10000);
+  QVERIFY(line->isVisible());
 }
 
 void ShellTest::noBrowserSaysSoInPassing() {

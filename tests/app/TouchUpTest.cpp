@@ -14,6 +14,7 @@
 #include "Form1.h"
 #include "FormHelpers.h"
 #include "ResultCleanUp.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -300,10 +301,9 @@ void TouchUpTest::vowelCanBeUndone() {
 void TouchUpTest::linksComposeTheExactAddress_data() {
   QTest::addColumn<QString>("button");
   QTest::addColumn<QString>("version");
-  QTest::newRow("update") << "Button2"
-                          << "1.01";
-  QTest::newRow("more") << "Button4"
-                        << "1.01";
+  const QString version = QString::fromLatin1(lanterwick::kVersionText);
+  QTest::newRow("update") << "Button2" << version;
+  QTest::newRow("more") << "Button4" << version;
   QTest::newRow("empty version") << "Button2"
                                  << "";
   QTest::newRow("spaces") << "Button2"

@@ -22,6 +22,14 @@
 #include "FormHelpers.h"
 #include "Style.h"
 #include "results/TouchUp.h"
+#include "version/Version.h"
+
+namespace {
+
+// The version text, from the project's one source.
+const QString kVersion = QString::fromLatin1(lanterwick::kVersionText);
+
+}  // namespace
 
 class WindowTest : public QObject {
   Q_OBJECT
@@ -65,7 +73,7 @@ void WindowTest::missingStyleShowsErrorAndKeepsDefaultLook() {
 
   // Start-up goes on: the window is built and works in the default look.
   TForm1 form;
-  QCOMPARE(form.windowTitle(), QStringLiteral("Lanterwick1.01"));
+  QCOMPARE(form.windowTitle(), QStringLiteral("Lanterwick") + kVersion);
 }
 
 void WindowTest::styleMatchedWithoutRegardToCase_data() {
@@ -102,13 +110,13 @@ void WindowTest::captionsAndStatusLine() {
   TForm1 form;
   QCOMPARE(SoftID, QStringLiteral("Ombrelin"));
   QCOMPARE(SoftName, QStringLiteral("Lanterwick"));
-  QCOMPARE(form.windowTitle(), QStringLiteral("Lanterwick1.01"));
+  QCOMPARE(form.windowTitle(), QStringLiteral("Lanterwick") + kVersion);
   auto* pages = Control<QTabWidget>(form, "PageControl1");
   QCOMPARE(pages->tabText(0), QStringLiteral("Lanterwick"));
   QCOMPARE(pages->tabText(1), QStringLiteral("关于"));
   QCOMPARE(pages->currentIndex(), 0);
   QCOMPARE(Control<QLabel>(form, "StatusBar1Panel")->text(),
-           QStringLiteral("当前数据库版本:1.01.") +
+           QStringLiteral("当前数据库版本:") + kVersion + QLatin1Char('.') +
                QString::number(lanterwick::CarriedTable().Count()));
   QVERIFY(lanterwick::CarriedTable().Count() > 20000);
 }
@@ -237,7 +245,7 @@ void WindowTest::texts() {
            QStringLiteral("钓鱼岛是中国的领土和主权\n神圣不可侵犯"));
   QVERIFY(MemoText(Control<QPlainTextEdit>(form, "Memo_Info")).isEmpty());
   auto* version = Control<QLineEdit>(form, "Edit_SoftVer");
-  QCOMPARE(version->text(), QStringLiteral("1.01"));
+  QCOMPARE(version->text(), kVersion);
   QVERIFY(version->isHidden());
   // The bare host of the update site, as a link to it.
   auto* site = Control<QLabel>(form, "Label1");
@@ -248,9 +256,9 @@ void WindowTest::texts() {
                                    QStringLiteral("/?v=")));
   // Version, licence and the sources of the data.
   const QString about = Control<QLabel>(form, "Label_About")->text();
+  QVERIFY(about.contains(QStringLiteral("Lanterwick ") + kVersion));
   for (const char* part :
-       {"Lanterwick 1.01", "MIT", "Unihan", "phrase-pinyin-data",
-        "jieba dict.txt", "Apache-2.0"})
+       {"MIT", "Unihan", "phrase-pinyin-data", "jieba dict.txt", "Apache-2.0"})
     QVERIFY2(about.contains(QString::fromUtf8(part)), part);
   QVERIFY(MoreQueryURL.endsWith(QStringLiteral("/?v=")));
   QVERIFY(Control<QLabel>(form, "Label1")->wordWrap());

@@ -263,5 +263,32 @@ TEST(ChooserTest, ToneChangeOfYiAndBuIsAnOption) {
   }
 }
 
+// RuleIndex answers as Choose follows: the cross-validation of the training
+// reads it, so a rule that stops firing there, or fires at the wrong place,
+// shows here.
+TEST(ChooserTest, RuleIndexSaysWhatTheRulesGive) {
+  const struct {
+    std::u32string_view line;
+    std::size_t at;
+    std::string_view reading;  // empty: no rule fires
+  } cases[] = {
+      {U"他姓曾。", 2, "zēng"}, {U"你得去。", 1, "děi"},
+      {U"跑得很快。", 1, "de"}, {U"慢慢地走。", 2, "de"},
+      {U"曾经来过。", 0, ""},   {U"行长。", 0, ""},
+      {U"你得去。", 0, ""},     {U"姓", 5, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    const int k = CarriedChooser().RuleIndex(c.line, c.at);
+    if (c.reading.empty()) {
+      EXPECT_EQ(k, -1);
+    } else {
+      ASSERT_GE(k, 0);
+      EXPECT_EQ(ReadingOf(c.line[c.at], static_cast<unsigned>(k)), c.reading);
+      EXPECT_EQ(ChooseLine(c.line)[c.at].index, k);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lanterwick

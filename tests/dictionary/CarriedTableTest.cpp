@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dictionary/CharTable.h"
+#include "dictionary/GroupSet.h"
 #include "text/Utf.h"
 
 namespace lanterwick {
@@ -308,6 +309,47 @@ TEST(CarriedTableReadings, CompatibilityIdeographTakesItsCounterpartsReadings) {
     SCOPED_TRACE(static_cast<unsigned>(c.compat));
     EXPECT_NE(table.GroupOf(c.unified), u"()");
     EXPECT_EQ(table.GroupOf(c.compat), table.GroupOf(c.unified));
+  }
+}
+
+// The build lays the carried table out with the same code a run-time load
+// runs; what it carries must be exactly what loading the text gives: the
+// index for every code point, the rows, and each tone style's groups in
+// both encodings, padding included.
+template <typename Char>
+void ExpectSameGroups(const GroupSet<Char>& carried,
+                      const GroupSet<Char>& loaded) {
+  EXPECT_TRUE(carried.text == loaded.text);
+  EXPECT_TRUE(std::ranges::equal(carried.start, loaded.start));
+  EXPECT_TRUE(std::ranges::equal(carried.firstPiece, loaded.firstPiece));
+  EXPECT_TRUE(std::ranges::equal(carried.pieceBegin, loaded.pieceBegin));
+  EXPECT_TRUE(std::ranges::equal(carried.pieceEnd, loaded.pieceEnd));
+  EXPECT_EQ(carried.longest, loaded.longest);
+  for (std::size_t i = 0; i < kCopySlack; ++i)
+    ASSERT_EQ(carried.text.data()[carried.text.size() + i], Char(0));
+}
+
+TEST(CarriedTableLayout, IsWhatLoadingTheTextGives) {
+  DBList loaded;
+  loaded.SetText(CarriedTableUtf16());
+  const DBList& carried = CarriedTable();
+  ASSERT_EQ(carried.Count(), loaded.Count());
+  for (std::size_t i = 0; i < loaded.Count(); ++i)
+    ASSERT_EQ(carried.Row(i), loaded.Row(i)) << i;
+  EXPECT_EQ(carried.Lay().groupText, loaded.Lay().groupText);
+  for (char32_t cp = 0; cp <= 0x110000; ++cp)
+    ASSERT_EQ(carried.GroupIdOf(cp), loaded.GroupIdOf(cp))
+        << static_cast<std::uint32_t>(cp);
+  std::u16string row;
+  EXPECT_TRUE(carried.FindCharRow(u"\U00020000", row));
+  EXPECT_EQ(carried.FindRowIndex(u"中国"), DBList::npos);
+  for (ToneStyle tone :
+       {ToneStyle::kMarks, ToneStyle::kNumbers, ToneStyle::kNone}) {
+    SCOPED_TRACE(static_cast<int>(tone));
+    ExpectSameGroups(CarriedGroups<char>(tone),
+                     *BuildGroupSet<char>(loaded, tone));
+    ExpectSameGroups(CarriedGroups<char16_t>(tone),
+                     *BuildGroupSet<char16_t>(loaded, tone));
   }
 }
 

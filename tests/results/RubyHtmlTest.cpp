@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "results/RubyHtml.h"
+#include "tests/text/RubyTextCases.h"
 
 namespace lanterwick {
 namespace {
@@ -33,7 +34,7 @@ TEST(RubyHtml, PairsGiveRubyOtherLinesStayPlain) {
       // Plain text and readings are escaped.
       {u"(a<b)\n&\nx<y>\"z\"",
        u"<div><ruby>&amp;<rt>a&lt;b</rt></ruby></div>\n"
-       u"<div>x&lt;y&gt;&quot;z&quot;</div>\n"},
+       u"<div>x&lt;y&gt;\"z\"</div>\n"},
       // A pair after a stray line still pairs.
       {u"note\n(hé)\n和\n",
        u"<div>note</div>\n<div><ruby>和<rt>hé</rt></ruby></div>\n"},
@@ -42,6 +43,16 @@ TEST(RubyHtml, PairsGiveRubyOtherLinesStayPlain) {
   for (const auto& c : cases)
     EXPECT_EQ(RubyHtml(c.result), c.html)
         << std::string(c.result.begin(), c.result.end());
+}
+
+// The copy writes text as the command line's page does.
+TEST(RubyHtml, TextAsTheCommandLinePageWritesIt) {
+  for (const auto& c : testing::kRubyTextCases) {
+    const std::u16string result =
+        std::u16string(c.readings) + u"\n" + std::u16string(c.line);
+    EXPECT_EQ(RubyHtml(result), u"<div>" + std::u16string(c.html) + u"</div>\n")
+        << std::string(c.line.begin(), c.line.end());
+  }
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ TEST(TextDecode, DetectsAndDecodes) {
       // GB18030 (中国) is not valid UTF-8, nor is a cut UTF-8 sequence.
       {"\xD6\xD0\xB9\xFA", E::kGb18030, false, u""},
       {"\xE4\xB8", E::kGb18030, false, u""},
+      // Cut inside its last character after UTF-8 that shows it (head -c,
+      // an interrupted download): still UTF-8, the cut left to the caller.
+      {"\xE4\xB8\xAD\xE5\x9B", E::kUtf8, false, u""},
+      {"\xEF\xBB\xBF\xE4\xB8", E::kUtf8Bom, false, u""},
+      // Bad anywhere else, it is not.
+      {"\xE4\xB8\xAD\xFF\xE5\x9B", E::kGb18030, false, u""},
       {"", E::kUtf8, true, u""},
   };
   for (const auto& c : cases) {
@@ -41,6 +47,22 @@ TEST(TextDecode, DetectsAndDecodes) {
       EXPECT_EQ(text, c.text);
     }
   }
+}
+
+TEST(TextDecode, CutUtf8TailIsOnlyAnIncompleteLastCharacter) {
+  const struct {
+    std::string_view bytes;
+    std::size_t cut;
+  } cases[] = {
+      {"\xE4\xB8\xAD\xE5\x9B", 2},      // 中 + two bytes of 国
+      {"\xE4\xB8\xAD\xF0\xAC\x8C", 3},  // 中 + three bytes of 𬌗
+      {"a\xC3", 1},                     // a lead byte alone
+      {"\xE4\xB8\xAD", 0},              // complete
+      {"\xE4\xB8\xAD\xE5\x41", 0},      // bad, not cut
+      {"\xFF\xE4\xB8", 0},              // bad before the cut
+      {"\xE4\xB8\xAD\xED\xA0", 0},      // a surrogate's start is bad
+  };
+  for (const auto& c : cases) EXPECT_EQ(CutUtf8Tail(c.bytes), c.cut) << c.bytes;
 }
 
 TEST(TextDecode, BinaryIsANulOrManyControls) {

@@ -1,0 +1,115 @@
+// Ctrl+Shift+C on a large best-mode result: how long until the clipboard
+// holds it, the longest stall of the window meanwhile, and the memory the
+// copy takes at its peak beyond what the window held before.
+//
+//   ruby_copy_bench [corpus dir] [result size in M units, default 115]
+//
+// 115 M units is the result of about 24 M characters of prose. Linux only
+// for the memory figure (/proc/self); use QT_QPA_PLATFORM=offscreen.
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Form1.h"
+#include "RubyCopier.h"
+#include "TextBridge.h"
+#include "dictionary/CharTable.h"
+
+namespace {
+
+// A line of /proc/self/status, in MB; -1 where there is none.
+double StatusMb(const char* key) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(key))
+      return line.mid(static_cast<qsizetype>(std::strlen(key)))
+                 .trimmed()
+                 .split(' ')
+                 .front()
+                 .toDouble() /
+             1024.0;
+  return -1;
+}
+
+// Starts the peak (VmHWM) afresh at the present size.
+void ResetPeak() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const QString corpusDir = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                     : QStringLiteral(LANTERWICK_CORPUS_DIR);
+  const double resultM = argc > 2 ? std::atof(argv[2]) : 115.0;
+  QFile corpus(corpusDir + QStringLiteral("/prose.txt"));
+  if (!corpus.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "cannot read %s\n", qPrintable(corpus.fileName()));
+    return 1;
+  }
+  lanterwick::RenderOptions best;
+  best.mode = lanterwick::ReadingMode::kBest;
+  const QString piece = AnnotateWhole(
+      lanterwick::CarriedTable(), QString::fromUtf8(corpus.readAll()), best);
+  QString result;
+  const auto units = static_cast<qsizetype>(resultM * 1e6);
+  result.reserve(units + piece.size());
+  while (result.size() < units) result += piece;
+
+  TForm1 form;
+  form.show();
+  auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo_Info"));
+  auto* features = form.findChild<RubyCopier*>();
+  SetMemoText(memo, result);
+  const double resultMb =
+      static_cast<double>(result.size()) * 2 / 1e6 * 0.95367;
+  result = QString();
+  QCoreApplication::processEvents();
+
+  // The longest gap between turns of the event loop.
+  qint64 longest = 0, last = 0;
+  QElapsedTimer clock;
+  QTimer tick;
+  tick.setInterval(0);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
+  const double before = StatusMb("VmRSS:");
+  ResetPeak();
+  QSignalSpy copied(features, &RubyCopier::RubyCopied);
+  clock.start();
+  tick.start();
+  features->CopyAsRuby();
+  while (copied.isEmpty())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const qint64 ms = clock.elapsed();
+  tick.stop();
+  const double peak = StatusMb("VmHWM:");
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  std::printf(
+      "copy as ruby: result %.0f M units (%.0f MB), html %.0f MB; %lld ms, "
+      "longest stall %lld ms; peak memory %.0f MB above the %.0f MB before "
+      "(%.2f x the result)\n",
+      static_cast<double>(memo->document()->characterCount()) / 1e6, resultMb,
+      data ? static_cast<double>(
+                 data->data(QStringLiteral("text/html")).size()) /
+                 1048576.0
+           : 0.0,
+      static_cast<long long>(ms), static_cast<long long>(longest / 1000000),
+      peak - before, before, (peak - before) / resultMb);
+  return 0;
+}
