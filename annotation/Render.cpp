@@ -148,7 +148,8 @@ Renderer<Char>::Renderer(const DBList& table, const RenderOptions& options,
       chooser = ownChooser_.get();
     }
     if (!choose_)
-      choose_ = [chooser, how = ChooseOptions{options.toneChange}](
+      choose_ = [chooser, how = ChooseOptions{options.toneChange,
+                                              options.lightTone}](
                     std::span<const char32_t> cps,
                     std::span<const std::uint32_t> ids,
                     std::span<ReadingChoice> out) {
@@ -250,7 +251,7 @@ bool Renderer<Char>::WriteChar(std::size_t i, ReadingChoice choice,
     copy(text_ + g.pieceBegin[first + j],
          g.pieceEnd[first + j] - g.pieceBegin[first + j]);
   };
-  const bool retone = choice.tone != 0 && options_.toneChange;
+  const bool retone = Retoned(choice);
   auto chosen = [&] {
     if (retone)
       PutRetoned(id, k, choice.tone, out);
@@ -320,7 +321,6 @@ bool Renderer<Char>::WriteGroupsAs(std::size_t from, std::size_t stop,
   const std::uint32_t* const pieceEnd = g.pieceEnd.data();
   const std::uint32_t* const ids = ids_.get();
   const ReadingChoice* const choices = choices_.get();
-  const bool toneChange = options_.toneChange;
   const std::size_t room = maxUnits_;
   Char* dst = out.dst;
   for (std::size_t i = from; i < stop; ++i) {
@@ -331,7 +331,7 @@ bool Renderer<Char>::WriteGroupsAs(std::size_t from, std::size_t stop,
     }
     const ReadingChoice choice = choices[i];
     const std::uint32_t id = ids[i];
-    if ((choice.tone != 0 && toneChange) || (!best && choice.index != 0))
+    if ((choice.tone != 0 && Retoned(choice)) || (!best && choice.index != 0))
         [[unlikely]] {
       out.dst = dst;
       if (!WriteChar(i, choice, out)) return false;

@@ -52,6 +52,10 @@ struct RenderOptions {
   // syllable (一个 yí gè) where the chooser gives one; citation tones
   // otherwise, and always in the all mode.
   bool toneChange = false;
+  // Ranked and best modes: light syllables written light where the chooser
+  // finds them (朋友 péng you; with toneChange also 看不见 kàn bu jiàn).
+  // Off: every syllable in a tone of its own, for drills.
+  bool lightTone = true;
   OutputFormat format = OutputFormat::kGroups;
   // The choice for the ranked and best modes, when set: a caller's own
   // rule. Unset: the carried chooser for the carried table, else one built
@@ -185,6 +189,12 @@ class Renderer {
   static constexpr std::size_t kWindow = 4096;
 
   bool Decide(RenderOut<Char>& out, bool lineEnd);
+  // Whether the choice's own tone is written: light ones with lightTone,
+  // the tone change with toneChange.
+  bool Retoned(ReadingChoice choice) const {
+    return choice.tone != 0 &&
+           (choice.tone == 5 ? options_.lightTone : options_.toneChange);
+  }
   // `marks`: characters after `i` that extend it (ruby-html only).
   bool WriteChar(std::size_t i, ReadingChoice choice, RenderOut<Char>& out,
                  std::size_t marks = 0);

@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -67,6 +68,7 @@ constexpr QRect kVersionRect(8, 454, 121, 27);
 constexpr QRect kSearchRect(674, 34, 75, 25);
 constexpr QRect kModeRect(656, 72, 106, 24);
 constexpr QRect kToneChangeRect(658, 102, 104, 20);
+constexpr QRect kNoLightToneRect(658, 124, 104, 20);
 constexpr int kInputGroupHeight = 177;
 constexpr int kInputWidth = 647;
 constexpr int kResultWidth = 646;
@@ -74,6 +76,7 @@ constexpr int kNoBrowserMessageMs = 6000;
 
 const QString kModeKey = QStringLiteral("reading/mode");
 const QString kToneChangeKey = QStringLiteral("reading/toneChange");
+const QString kNoLightToneKey = QStringLiteral("reading/noLightTone");
 
 // A run shorter than this shows no progress bar.
 constexpr int kProgressDelayMs = 500;
@@ -204,6 +207,8 @@ void TForm1::CreateStatusBar() {
           [message](const QString& text) {
             message->setText(text);
             message->setVisible(!text.isEmpty());
+            QAccessibleEvent changed(message, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&changed);
           });
   ProgressBar1 = new QProgressBar(StatusBar1);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -327,6 +332,15 @@ void TForm1::CreateModeControls() {
                      "bú shì）；不选则写本调"));
   CheckBox_ToneChange->setAccessibleName(QStringLiteral("一、不变调"));
   CheckBox_ToneChange->setAccessibleDescription(CheckBox_ToneChange->toolTip());
+  CheckBox_NoLightTone = new QCheckBox(QStringLiteral("不标轻声"), GroupBox2);
+  CheckBox_NoLightTone->setObjectName(QStringLiteral("CheckBox_NoLightTone"));
+  CheckBox_NoLightTone->setGeometry(kNoLightToneRect);
+  CheckBox_NoLightTone->setToolTip(
+      QStringLiteral("按上下文取读音时，每个音节都写本调（朋友 péng yǒu），"
+                     "供练习声调；不选则轻声不标调（朋友 péng you）"));
+  CheckBox_NoLightTone->setAccessibleName(QStringLiteral("不标轻声"));
+  CheckBox_NoLightTone->setAccessibleDescription(
+      CheckBox_NoLightTone->toolTip());
 }
 
 void TForm1::LoadReadingSettings() {
@@ -338,10 +352,14 @@ void TForm1::LoadReadingSettings() {
   ComboBox_Mode->setCurrentIndex(std::max(mode, 0));
   CheckBox_ToneChange->setChecked(
       settings.value(kToneChangeKey, false).toBool());
+  CheckBox_NoLightTone->setChecked(
+      settings.value(kNoLightToneKey, false).toBool());
   ApplyReadingSettings();
   connect(ComboBox_Mode, &QComboBox::currentIndexChanged, this,
           &TForm1::ReadingSettingsChanged);
   connect(CheckBox_ToneChange, &QCheckBox::toggled, this,
+          &TForm1::ReadingSettingsChanged);
+  connect(CheckBox_NoLightTone, &QCheckBox::toggled, this,
           &TForm1::ReadingSettingsChanged);
 }
 
@@ -349,6 +367,7 @@ void TForm1::ReadingSettingsChanged() {
   QSettings settings;
   settings.setValue(kModeKey, ComboBox_Mode->currentData().toInt());
   settings.setValue(kToneChangeKey, CheckBox_ToneChange->isChecked());
+  settings.setValue(kNoLightToneKey, CheckBox_NoLightTone->isChecked());
   ApplyReadingSettings();
 }
 
@@ -357,10 +376,14 @@ void TForm1::ApplyReadingSettings() {
   options.mode = static_cast<lanterwick::ReadingMode>(
       ComboBox_Mode->currentData().toInt());
   options.toneChange = CheckBox_ToneChange->isChecked();
+  options.lightTone = !CheckBox_NoLightTone->isChecked();
   run_->SetOptions(options);
-  // The tone change is a choice by context; all readings are citation ones.
+  // The tone change and light tones are choices by context; all readings
+  // are citation ones.
   CheckBox_ToneChange->setEnabled(options.mode !=
                                   lanterwick::ReadingMode::kAll);
+  CheckBox_NoLightTone->setEnabled(options.mode !=
+                                   lanterwick::ReadingMode::kAll);
 }
 
 void TForm1::CreateResultGroup() {
@@ -474,6 +497,7 @@ void TForm1::SetFocusOrder() {
                       Button_Search,
                       ComboBox_Mode,
                       CheckBox_ToneChange,
+                      CheckBox_NoLightTone,
                       Memo1,
                       Memo_Info,
                       ListBox1,
@@ -630,6 +654,7 @@ void TForm1::LayOut() {
   Button_Search->move(kSearchRect.topLeft() + right);
   ComboBox_Mode->move(kModeRect.topLeft() + right);
   CheckBox_ToneChange->move(kToneChangeRect.topLeft() + right);
+  CheckBox_NoLightTone->move(kNoLightToneRect.topLeft() + right);
 }
 
 void TForm1::FormCreate() {

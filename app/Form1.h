@@ -130,6 +130,7 @@ class TForm1 : public QWidget {
   QPushButton* Button_Search = nullptr;
   QComboBox* ComboBox_Mode = nullptr;  // all readings, ranked, best only
   QCheckBox* CheckBox_ToneChange = nullptr;
+  QCheckBox* CheckBox_NoLightTone = nullptr;
   PasteEdit* Memo1 = nullptr;
   QWidget* Panel1 = nullptr;
   QGroupBox* GroupBox1 = nullptr;

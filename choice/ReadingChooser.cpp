@@ -8,6 +8,8 @@
 #include "choice/ChoiceHash.h"
 #include "pinyin/Tones.h"
 
+#include "choice/OwnWords.h"
+
 namespace lanterwick {
 namespace {
 
@@ -55,6 +57,37 @@ bool In(std::u16string_view set, char32_t cp) {
          set.find(static_cast<char16_t>(cp)) != std::u16string_view::npos;
 }
 
+constexpr std::u16string_view kDegree = u"很太更最挺真越较好极特蛮";
+
+// A word light in one meaning only (东西 dōng xi, a thing): whether its
+// context calls for its other, full reading (东西 dōng xī, east and west).
+bool OtherMeaning(std::u16string_view word, std::span<const char32_t> cps,
+                  std::size_t at) {
+  const std::size_t end = at + word.size();
+  const char32_t prev = at > 0 ? cps[at - 1] : 0;
+  const char32_t prev2 = at > 1 ? cps[at - 2] : 0;
+  const char32_t next = end < cps.size() ? cps[end] : 0;
+  const bool degree = In(kDegree, prev) || prev == U'不';
+  if (word == u"东西")  // 东西两边, 东西长五公里, 东西方向, 东西南北
+    return In(u"南北两向方部长宽走横贯各双之间侧城欧文", next);
+  if (word == u"地方")  // 地方政府, 中央和地方
+    return In(u"政性法财税官病戏志保党军武立级特", next) || prev == U'央' ||
+           (In(u"和与及同", prev) && prev2 == U'央');
+  if (word == u"多少")  // 多少有点, 多少会
+    return In(u"有会带还也能受些懂知", next);
+  if (word == u"大方") return prev == U'笑' || next == U'之';
+  if (word == u"人家")  // 几户人家, 穷人家
+    return In(u"户几百千万穷富庄农", prev) || next == U'户';
+  if (word == u"兄弟") return !In(u"小老", prev);
+  if (word == u"大意")  // 太大意了 (careless); 文章的大意 (gist)
+    return !(degree || In(u"粗别可疏马过", prev) || next == U'了');
+  if (word == u"实在")  // 很实在, 实在人 (honest); 实在太好 (really)
+    return !(In(kDegree, prev) || next == U'人');
+  if (word == u"地道" || word == u"精神" || word == u"自在") return !degree;
+  if (word == u"温和") return true;
+  return false;
+}
+
 bool IsNumeral(char32_t cp) {
   return In(u"〇零一二两三四五六七八九十百千万亿", cp);
 }
@@ -63,7 +96,6 @@ bool IsNumeral(char32_t cp) {
 // text) say little: the reading a rule gives a polyphone that no word
 // covers, or an empty view.
 std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
-  constexpr std::u16string_view kDegree = u"很太更最挺真越较好极特蛮";
   const char32_t c = cps[p];
   const char32_t prev = p > 0 ? cps[p - 1] : 0;
   const char32_t prev2 = p > 1 ? cps[p - 2] : 0;
@@ -78,7 +110,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 你得好好学习, 你得多喝水: "must", although 好 and 多 follow as in
       // 做得好, 好得多.
       if (In(kSubject, prev) && ((next == U'好' && next2 == U'好') ||
-                                 (next == U'多' && In(kVerb, next2)))) {
+                                 (next == U'多' && In(kVerb, next2)) ||
+                                 (next == U'早' && next2 == U'点'))) {
         return u"děi";
       }
       if (In(u"很更太非十挺真越好多不满够快慢早晚清高低大小远近少乱直飞",
@@ -136,6 +169,56 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
   return {};
 }
 
+// Where the context settles a reading whatever the word data says (一切都会
+// is not 都会 dūhuì, a city): the reading, or an empty view.
+std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
+  const char32_t c = cps[p];
+  const char32_t prev = p > 0 ? cps[p - 1] : 0;
+  const char32_t prev2 = p > 1 ? cps[p - 2] : 0;
+  const char32_t next = p + 1 < cps.size() ? cps[p + 1] : 0;
+  const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
+  switch (c) {
+    case U'都':
+      // 一切都会好的, 我们都是: "all", not the capital (首都, 成都).
+      if (In(u"会是要有在能很不没可也还已就得", next) &&
+          !In(u"首成国古京故建定迁大帝陪", prev))
+        return u"dōu";
+      break;
+    case U'只':
+      // 两只狗, 那只猴子: a measure word; not 这只是, 那只有.
+      if ((IsNumeral(prev) || In(u"这那哪几每半", prev)) && IsHan(next) &&
+          !In(u"是有要能好会不需管得", next))
+        return u"zhī";
+      break;
+    case U'倒':
+      if (In(u"摔跌打推绊晕病累压扳击", prev)) return u"dǎo";  // 摔倒
+      if (In(u"水茶酒是", next) || (next == U'进' && prev == U'车'))
+        return u"dào";  // 倒水, 倒是
+      break;
+    case U'干':
+      // 干什么, 干活, 干哪一行, 是他干的: to do.
+      if (In(u"活什嘛吗啥哪", next) ||
+          (In(u"他她我你谁", prev) && next == U'的'))
+        return u"gàn";
+      break;
+    case U'为':
+      if (next == U'人' && next2 == U'民') return u"wèi";  // 为人民服务
+      break;
+    case U'地': {
+      // 开心地笑, 着急地问: after a two-character adverb.
+      constexpr std::u16string_view kAdverbs =
+          u"开心快乐着急耐心小心愉快轻松仔细安静激动紧张热情幸福顺利积极"
+          u"主动认真努力大声高兴";
+      for (std::size_t k = 0; k + 1 < kAdverbs.size(); k += 2)
+        if (prev2 == kAdverbs[k] && prev == kAdverbs[k + 1]) return u"de";
+      break;
+    }
+    default:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 ReadingChooser::ReadingChooser(const DBList& table) : table_(table) {
@@ -163,11 +246,23 @@ class Segmenter {
 
   explicit Segmenter(std::span<const char32_t> cps) : cps_(cps) {
     held_.fill(kNone);
+    atHeld_.fill(kNone);
   }
 
   std::span<const char32_t> Line() const { return cps_; }
 
+  // Remembered for the last kHeld places asked about: the choice, the
+  // listed words and the rules ask about the same places.
   Word At(std::size_t p) {
+    if (atHeld_[p % kHeld] != p) {
+      atHeld_[p % kHeld] = p;
+      at_[p % kHeld] = Cut(p);
+    }
+    return at_[p % kHeld];
+  }
+
+ private:
+  Word Cut(std::size_t p) {
     std::size_t lo = p, hi = p + 1;
     while (lo > 0 && p - lo < kSpan && IsHan(cps_[lo - 1])) --lo;
     while (hi < cps_.size() && hi - p <= kSpan && IsHan(cps_[hi])) ++hi;
@@ -197,7 +292,6 @@ class Segmenter {
     }
   }
 
- private:
   struct Hit {
     std::uint32_t entry;  // + 1; 0 for a character the table lacks
     std::uint16_t cost;
@@ -241,10 +335,104 @@ class Segmenter {
   }
 
   std::span<const char32_t> cps_;
+  std::array<std::size_t, kHeld> atHeld_;
+  std::array<Word, kHeld> at_;
   std::array<std::size_t, kHeld> held_;
   std::array<std::uint8_t, kHeld> count_;
   std::array<std::array<Hit, kMaxWord>, kHeld> hits_;
 };
+
+namespace {
+
+// The characters LightByRule looks at besides doubled ones; most others
+// fail the first test.
+bool MayBeLightByRule(char32_t c) {
+  constexpr std::uint64_t kLow = [] {
+    std::uint64_t bits = 0;
+    for (char32_t r : U"子头过吗呢吧啊啦嘛呀哦") bits |= std::uint64_t{1} << (r & 63);
+    return bits;
+  }();
+  if (!((kLow >> (c & 63)) & 1)) return false;
+  switch (c) {
+    case U'子': case U'头': case U'过': case U'吗': case U'呢': case U'吧':
+    case U'啊': case U'啦': case U'嘛': case U'呀': case U'哦':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the character at p, after another Han character and covered by
+// none of the listed words, is spoken light by rule: the noun suffixes 子
+// and 头, the particle 过 after a verb, sentence-final particles, the
+// second of a doubled kinship noun or one-syllable verb.
+bool LightByRule(Segmenter& words, std::size_t p) {
+  const std::span<const char32_t> cps = words.Line();
+  const char32_t c = cps[p];
+  const char32_t prev = cps[p - 1];
+  const char32_t prev2 = p > 1 ? cps[p - 2] : 0;
+  const char32_t next = p + 1 < cps.size() ? cps[p + 1] : 0;
+  const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
+  switch (c) {
+    case U'子':
+    case U'头': {
+      // 三头牛, 这头猪: a measure word; 第三子, 一子: a son.
+      if (IsNumeral(prev) || In(u"这那哪每几半第", prev)) return false;
+      // The end of a word (孩子, 小伙子, 石头), or before 们 (孩子们); 子
+      // also alone after a word the data lacks (包子).
+      const Segmenter::Word w = words.At(p);
+      if (w.begin < p) return w.end == p + 1 || (w.end == p + 2 && next == U'们');
+      // Not 其子, 之子 (a son), nor 子 starting a word the data lacks.
+      return c == U'子' && w.end == p + 1 && (!IsHan(next) || next == U'们') &&
+             !In(u"的了是和与及在对给把被其之个位名", prev);
+    }
+    case U'过': {
+      // 去过, 吃过饭, 答应过: done before; not 穿过, 走过来, 经过, 过年.
+      if (In(u"来去了得", next)) return false;
+      const Segmenter::Word w = words.At(p);
+      if (w.begin != p || w.end != p + 1) return false;
+      if (In(u"去来到看听说吃喝做见用住写读学玩买卖想试坐打找借问提开当干"
+             u"碰遇尝画唱演考爱犯病受拿",
+             prev))
+        return true;
+      return words.At(p - 1).begin + 1 < p;  // after a longer word
+    }
+    case U'吗':
+    case U'呢':
+    case U'吧':
+    case U'啊':
+    case U'啦':
+    case U'嘛':
+    case U'呀':
+    case U'哦': {
+      // At the end of a clause, not inside a word (酒吧, 喇嘛).
+      if (IsHan(next)) return false;
+      const Segmenter::Word w = words.At(p);
+      return w.begin == p && w.end == p + 1;
+    }
+    default:
+      break;
+  }
+  if (prev != c || prev2 == c) return false;
+  // Both halves on their own: not 大学|学习.
+  const Segmenter::Word w = words.At(p);
+  if (w.end > p + 1 || (w.begin == p && words.At(p - 1).begin + 1 < p))
+    return false;
+  // 爸爸, 奶奶, 太太
+  if (In(u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆公嫂太", c)) return true;
+  // 看看, 想想; not 说说笑笑, nor 等等 after a list ("etc.").
+  if (!In(u"看想试说走等问听谈聊找尝歇玩坐洗动写读练学查算比猜摸揉敲翻闻"
+          u"转逛帮劝抱笑跳跑吹擦拍瞧数讲",
+          c))
+    return false;
+  if (IsHan(next) && next == next2) return false;
+  if (c == U'等' && IsHan(prev2) && !In(u"你我他她您请再先稍要们就", prev2))
+    return false;
+  return true;
+}
+
+}  // namespace
+
 
 int ReadingChooser::Ruled(std::span<const char32_t> cps, std::size_t p,
                           std::uint32_t id, unsigned readings) const {
@@ -283,6 +471,12 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   const unsigned fallback = kPolyDefault[poly] & 0xF;
   const unsigned inWord = kPolyDefault[poly] >> 4;
 
+  if (const std::u16string_view set = Override(cps, p); !set.empty()) {
+    const ReadingList own = table_.Readings(id);
+    for (unsigned k = 0; k < readings; ++k)
+      if (own[k] == set)
+        return {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
+  }
   const Segmenter::Word word = words.At(p);
   unsigned said = kNoReading;
   if (word.entry != 0)
@@ -380,14 +574,154 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
   // Most characters have one reading: clear all, then visit the others.
   static_assert(static_cast<int>(ChoiceSource::kSingle) == 0);
   std::memset(static_cast<void*>(out.data()), 0, n * sizeof(ReadingChoice));
+  OwnWordsAndLightTones(words, ids.first(n), out.first(n), options);
+  if (options.toneChange)
+    ChangeTones(words, ids.first(n), out.first(n), options.lightTone);
+}
+
+// The reading `syllable` names, as a choice among the character's own: the
+// reading itself, or with lightTone the one with its letters made light.
+// Nothing changes when the character has no such reading (六 lù in 六安).
+void ReadingChooser::Take(std::uint32_t id, std::u16string_view syllable,
+                          ReadingChoice& choice, bool lightTone) const {
+  const unsigned n = readings_[id];
+  for (unsigned k = 0; k < n; ++k) {
+    if (table_.Readings(id)[k] == syllable) {
+      if (n > 1) choice = {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
+      return;
+    }
+  }
+  if (!lightTone || ToneOf(syllable) != 5) return;
+  const std::u16string letters = StyleReadings(syllable, ToneStyle::kNone);
+  for (unsigned k = 0; k < n; ++k) {
+    if (StyleReadings(table_.Readings(id)[k], ToneStyle::kNone) == letters) {
+      choice = {static_cast<std::uint8_t>(k),
+                n > 1 ? ChoiceSource::kEvidence : choice.source, 5};
+      return;
+    }
+  }
+}
+
+// The chosen reading, spoken light: the character's own light reading with
+// the same letters where it has one (卜 bo), else the chosen one unmarked.
+void ReadingChooser::MakeLight(std::uint32_t id, ReadingChoice& choice) const {
+  const std::u16string_view chosen = table_.Readings(id)[choice.index];
+  if (ToneOf(chosen) == 5) return;
+  const std::u16string letters = StyleReadings(chosen, ToneStyle::kNone);
+  for (unsigned k = 0; k < readings_[id]; ++k) {
+    const std::u16string_view r = table_.Readings(id)[k];
+    if (ToneOf(r) == 5 && StyleReadings(r, ToneStyle::kNone) == letters) {
+      choice.index = static_cast<std::uint8_t>(k);
+      choice.tone = 0;
+      return;
+    }
+  }
+  choice.tone = 5;
+}
+
+namespace {
+
+constexpr std::size_t kMaxOwn = ReadingChooser::kMaxOwnWord;
+
+// The longest listed word starting at p that the segmentation does not cut
+// otherwise (山东|西部); a longer word may hold it at its start or end
+// (朋友们, 好朋友, 不好意思) but not inside (脚踏实地).
+[[gnu::noinline]] const OwnWord* OwnWordAt(Segmenter& words,
+                                           std::span<const OwnWord> starting,
+                                           std::size_t p) {
+  const std::span<const char32_t> cps = words.Line();
+  for (const OwnWord& w : starting) {
+    const std::size_t len = w.word.size();
+    if (len > kMaxOwn || len > cps.size() - p) continue;
+    bool same = true;
+    for (std::size_t j = 0; j < len && same; ++j) same = cps[p + j] == w.word[j];
+    if (!same) continue;
+    const Segmenter::Word first = words.At(p);
+    const Segmenter::Word last = words.At(p + len - 1);
+    if ((first.begin < p && first.end < p + len) ||
+        (last.end > p + len && last.begin > p) ||
+        (first.begin < p && first.end > p + len))
+      continue;
+    return &w;  // longest first
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// Chooses each polyphone's reading in turn; then the project's own words
+// (light words, full words, place names, corrections) decide the characters
+// they cover: of the words found in the line that the segmentation does not
+// cut across, the longest covering a character, the first of equals. With
+// lightTone, the characters no listed word covers go through the light-tone
+// rules. One pass, so that the segmentation asked about is still held.
+void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
+                                           std::span<const std::uint32_t> ids,
+                                           std::span<ReadingChoice> out,
+                                           const ChooseOptions& options) const {
+  const std::span<const char32_t> cps = words.Line();
+  const std::size_t n = cps.size();
+  const OwnWords& own = CarriedOwnWords();
   const std::uint8_t* const readings = readings_.data();
   const std::size_t known = readings_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t id = ids[i];
+  // The word found starting at each of the last kMaxOwn places, if any.
+  std::array<const OwnWord*, kMaxOwn> found{};
+  std::size_t lastFound = n + kMaxOwn;  // none yet
+  for (std::size_t p = 0; p < n; ++p) {
+    const std::uint32_t id = ids[p];
     if (id < known && readings[id] > 1)
-      out[i] = ChooseOne(words, i, id, readings[id]);
+      out[p] = ChooseOne(words, p, id, readings[id]);
+    const OwnWord* here = nullptr;
+    if (p + 1 < n) {
+      const std::span<const OwnWord> starting =
+          own.StartingWith(cps[p], cps[p + 1]);
+      if (!starting.empty()) [[unlikely]] {
+        here = OwnWordAt(words, starting, p);
+        if (here != nullptr) lastFound = p;
+      }
+    }
+    found[p % kMaxOwn] = here;
+    if (p - lastFound < kMaxOwn) [[unlikely]] {
+      if (DecideByOwnWord(cps, ids, out, found, p, options)) continue;
+    }
+    if (options.lightTone && p > 0 &&
+        (cps[p] == cps[p - 1] || MayBeLightByRule(cps[p])) && id != 0 &&
+        id < known && IsHan(cps[p - 1]) && LightByRule(words, p))
+      MakeLight(id, out[p]);
   }
-  if (options.toneChange) ChangeTones(words, ids.first(n), out.first(n));
+}
+
+// The character at p decided by the longest found word covering it, if
+// any; whether one did.
+bool ReadingChooser::DecideByOwnWord(
+    std::span<const char32_t> cps, std::span<const std::uint32_t> ids,
+    std::span<ReadingChoice> out,
+    const std::array<const OwnWord*, kMaxOwnWord>& found, std::size_t p,
+    const ChooseOptions& options) const {
+  const OwnWord* decides = nullptr;
+  std::size_t from = 0;
+  for (std::size_t back = std::min(p + 1, kMaxOwn); back-- > 0;) {
+    const OwnWord* w = found[(p - back) % kMaxOwn];
+    if (w != nullptr && w->word.size() > back &&
+        (decides == nullptr || w->word.size() > decides->word.size())) {
+      decides = w;
+      from = p - back;
+    }
+  }
+  if (decides == nullptr) return false;
+  const bool other =
+      !decides->other.empty() && OtherMeaning(decides->word, cps, from);
+  const std::u16string_view syllable = OwnWord::Syllable(
+      other ? decides->other : decides->reading, p - from);
+  const std::uint32_t id = ids[p];
+  if (cps[p] == U'一' || cps[p] == U'不') {
+    // The tone change decides these; a listed light one (差不多) stays.
+    if (options.toneChange && options.lightTone && ToneOf(syllable) == 5)
+      out[p].tone = 5;
+  } else if (id != 0 && id < readings_.size()) {
+    Take(id, syllable, out[p], options.lightTone);
+  }
+  return true;
 }
 
 // 一 and 不 before another syllable: 不 before a fourth tone is bú; 一 is yí
@@ -395,7 +729,8 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
 // orders (第一, 十一, 一月, 一九) or ends a word (统一, 唯一).
 void ReadingChooser::ChangeTones(Segmenter& words,
                                  std::span<const std::uint32_t> ids,
-                                 std::span<ReadingChoice> out) const {
+                                 std::span<ReadingChoice> out,
+                                 bool lightTone) const {
   const std::span<const char32_t> cps = words.Line();
   for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
     const char32_t c = cps[i];
@@ -405,17 +740,46 @@ void ReadingChooser::ChangeTones(Segmenter& words,
       return id != 0 && id < readings_.size();
     };
     if (!known(ids[i]) || !known(next) || !IsHan(cps[i + 1])) continue;
+    if (out[i].tone == 5) continue;  // a listed word's light 不 (差不多)
     if (ToneOf(table_.Readings(ids[i])[out[i].index]) != (c == U'一' ? 1 : 4))
       continue;
+    const char32_t prev = i > 0 ? cps[i - 1] : 0;
+    const char32_t prev2 = i > 1 ? cps[i - 2] : 0;
+    const char32_t after1 = cps[i + 1];
+    const char32_t after2 = i + 2 < cps.size() ? cps[i + 2] : 0;
+    // 看一看, 好不好: between a doubled syllable, light.
+    if (lightTone && IsHan(prev) && prev == after1 && !IsNumeral(prev)) {
+      out[i].tone = 5;
+      continue;
+    }
     const int after = ToneOf(table_.Readings(next)[out[i + 1].index]);
     if (c == U'不') {
-      if (after == 4) out[i].tone = 2;
+      // 看不见, 听不懂, 买不起: between a verb and its complement, light.
+      if (lightTone &&
+          In(u"看听买吃喝用走跑拿做说睡找想记学搬穿坐飞挤放关打写读算受追办"
+             u"进出回过起站爬跳装推拉背抬提赶考洗修画唱数猜认忘舍顾睁合",
+             prev) &&
+          In(u"见懂起及到了完动开上下出来去住清好成够掉着过得透惯定赢走",
+             after1)) {
+        out[i].tone = 5;
+      } else if (after == 4) {
+        out[i].tone = 2;
+      }
       continue;
     }
-    if ((i > 0 && (cps[i - 1] == U'第' || IsNumeral(cps[i - 1]))) ||
-        IsNumeral(cps[i + 1]) || cps[i + 1] == U'月') {
-      continue;
-    }
+    // In numbers and orders 一 keeps yī: 第一, 十一, 一九, 一月, 一点五,
+    // 六点一米, 二比一, 一楼, 一号, 一年级, 一季度, 初一; but 一百, 一千,
+    // 一万 change as words do.
+    const bool numeral = IsNumeral(prev) || prev == U'第' || prev == U'初';
+    const bool decimal = (prev == U'点' || prev == U'比') && IsNumeral(prev2);
+    const bool counts = IsNumeral(after1) && !In(u"百千万亿", after1);
+    const bool orders =
+        after1 == U'月' || In(u"楼号", after1) ||
+        (after1 == U'点' && IsNumeral(after2)) ||
+        (after1 == U'年' && after2 == U'级') ||
+        (after1 == U'季' && after2 == U'度') ||
+        (after1 == U'等' && In(u"奖品功座舱", after2));
+    if (numeral || decimal || counts || orders) continue;
     const Segmenter::Word word = words.At(i);
     if (word.end - word.begin > 1 && word.end == i + 1) continue;
     out[i].tone = after == 4 || after == 5 ? 2 : 4;

@@ -100,6 +100,15 @@ constexpr Flag kFlags[] = {
              "一 and 不 before another syllable (一个 yí gè)\n"
              "instead of the citation tone; without either it\n"
              "changes nothing, and a warning says so"},
+    {.name = "--no-light-tone",
+     .apply =
+         [](Options& o, std::string_view) {
+           o.render.lightTone = false;
+           return true;
+         },
+     .help = "with --ranked or --best: every syllable in a tone\n"
+             "of its own (朋友 péng yǒu) instead of light where\n"
+             "it is spoken light (朋友 péng you)"},
     {.name = "--format",
      .valueName = "FORMAT",
      .allowed = "groups, ruby-html",
@@ -424,6 +433,9 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
   if (options.render.toneChange && options.render.mode == ReadingMode::kAll)
     messages.Say(
         "warning: --tone-change changes nothing without --ranked or --best");
+  if (!options.render.lightTone && options.render.mode == ReadingMode::kAll)
+    messages.Say(
+        "warning: --no-light-tone changes nothing without --ranked or --best");
   return AnnotateInputs(options, in, output, messages);
 }
 

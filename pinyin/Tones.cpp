@@ -103,7 +103,8 @@ std::u16string StyleReadings(std::u16string_view readings, ToneStyle style) {
 std::u16string RetoneReading(std::u16string_view reading, int tone,
                              ToneStyle style) {
   std::u16string base = StyleReadings(reading, ToneStyle::kNone);
-  if (style == ToneStyle::kNone || tone < 1 || tone > 4) return base;
+  if (style == ToneStyle::kNone || tone < 1 || tone > 5) return base;
+  if (tone == 5) return StyleReadings(base, style);  // light: no mark, no digit
   if (style == ToneStyle::kNumbers) {
     base = StyleReadings(base, ToneStyle::kNumbers);  // ü as v
     base.push_back(static_cast<char16_t>(u'0' + tone));

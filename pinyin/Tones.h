@@ -49,8 +49,9 @@ int ToneOf(std::u16string_view reading);
 // from the tones: equal readings stay, empty ones too.
 std::u16string StyleReadings(std::u16string_view readings, ToneStyle style);
 
-// One reading in `tone` (1 to 4) instead of its own, in `style`: yī, 2 ->
-// yí; for the tone change of 一 and 不.
+// One reading in `tone` (1 to 4, or 5 for light) instead of its own, in
+// `style`: yī, 2 -> yí; zǐ, 5 -> zi; for the tone change of 一 and 不 and
+// light syllables.
 std::u16string RetoneReading(std::u16string_view reading, int tone,
                              ToneStyle style);
 

@@ -65,8 +65,7 @@ const Corpus& Prose() {
         continue;
       }
       const std::uint32_t id = table.GroupIdOf(cp);
-      const std::u16string_view group = table.GroupOf(cp);
-      if (group.find(u',') != std::u16string_view::npos) ++c.polyphones;
+      if (table.Readings(id).Count() > 1) ++c.polyphones;
       line.cps.push_back(cp);
       line.ids.push_back(id);
     }
@@ -80,7 +79,10 @@ void BM_Choose(benchmark::State& state) {
   const Corpus& corpus = Prose();
   const ReadingChooser& chooser = CarriedChooser();
   ChooseOptions options;
-  options.toneChange = state.range(0) != 0;
+  // 0: readings only; 1: the tone change of 一 and 不; 3: that and light
+  // tones, as the command line's --best --tone-change.
+  options.toneChange = (state.range(0) & 1) != 0;
+  options.lightTone = (state.range(0) & 2) != 0;
   std::vector<ReadingChoice> out;
   for (auto _ : state) {
     for (const Line& line : corpus.lines) {
@@ -97,7 +99,7 @@ void BM_Choose(benchmark::State& state) {
                              static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Choose)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Choose)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_ChooserConstruction(benchmark::State& state) {
   const DBList& table = CarriedTable();

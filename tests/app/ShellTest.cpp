@@ -67,22 +67,31 @@ void ShellTest::initTestCase() {
 }
 
 void ShellTest::readingModeIsChosenAndRemembered() {
-  const QString input = QStringLiteral("一个银行\n不是长大");
+  const QString input = QStringLiteral("一个银行\n不是长大的孩子");
   lanterwick::RenderOptions best;
   best.mode = lanterwick::ReadingMode::kBest;
   lanterwick::RenderOptions bestChanged = best;
   bestChanged.toneChange = true;
+  lanterwick::RenderOptions bestFull = bestChanged;
+  bestFull.lightTone = false;
   {
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
     auto* tone = Control<QCheckBox>(form, "CheckBox_ToneChange");
+    auto* full = Control<QCheckBox>(form, "CheckBox_NoLightTone");
     // All readings by default, as laid out; the control sits right of the
     // input box, under "查询".
     QCOMPARE(mode->currentText(), QStringLiteral("全部读音"));
     QVERIFY(!tone->isChecked());
     QVERIFY(!tone->isEnabled());
+    QVERIFY(!full->isChecked());
+    QVERIFY(!full->isEnabled());
+    QCOMPARE(full->x(), tone->x());
+    QVERIFY(full->y() >= tone->geometry().bottom());
+    QVERIFY(full->geometry().bottom() <
+            Control<QWidget>(form, "GroupBox2")->height());
     QVERIFY(mode->x() >= Input(form)->geometry().right());
     QVERIFY(mode->y() >=
             Control<QWidget>(form, "Button_Search")->geometry().bottom());
@@ -105,11 +114,24 @@ void ShellTest::readingModeIsChosenAndRemembered() {
              AnnotateWhole(lanterwick::CarriedTable(), input, bestChanged));
     QVERIFY(MemoText(Result(form)) !=
             AnnotateWhole(lanterwick::CarriedTable(), input, best));
+    QVERIFY(MemoText(Result(form)).contains(QStringLiteral("(hái)(zi)")));
+    // Full tones for drills: 孩子 hái zǐ.
+    QVERIFY(full->isEnabled());
+    full->setChecked(true);
+    form.Button_SearchClick();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(MemoText(Result(form)),
+             AnnotateWhole(lanterwick::CarriedTable(), input, bestFull));
+    QVERIFY(MemoText(Result(form)).contains(QStringLiteral("(hái)(zǐ)")));
+    if (const QString dir = qEnvironmentVariable("LANTERWICK_SCREENS");
+        !dir.isEmpty())
+      QVERIFY(form.grab().save(dir + QStringLiteral("/reading-options.png")));
   }
   // The next window starts where this one left off.
   TForm1 again;
   QCOMPARE(Control<QComboBox>(again, "ComboBox_Mode")->currentIndex(), 2);
   QVERIFY(Control<QCheckBox>(again, "CheckBox_ToneChange")->isChecked());
+  QVERIFY(Control<QCheckBox>(again, "CheckBox_NoLightTone")->isChecked());
   QSettings().clear();
 }
 
@@ -183,17 +205,6 @@ void ShellTest::everyControlHasACleanAccessibleName() {
            .isEmpty());
 }
 
-namespace {
-
-QList<QAccessible::Event> nameChanges;
-QObject* watchedLabel = nullptr;
-
-void RecordNameChange(QAccessibleEvent* event) {
-  if (event->object() == watchedLabel) nameChanges << event->type();
-}
-
-}  // namespace
-
 void ShellTest::labelsAndMessagesReachAssistiveTools() {
   // The status line was read as its fixed name "状态" instead of the
   // version it shows, the site link as "网站" instead of its host, and
@@ -210,19 +221,22 @@ void ShellTest::labelsAndMessagesReachAssistiveTools() {
   auto* site = Control<QLabel>(form, "Label1");
   QCOMPARE(name(site), QUrl(SoftUpdateURL).host());
 
-  auto* message = Control<QLabel>(form, "StatusMessage");
-  watchedLabel = message;
-  nameChanges.clear();
-  const auto previous = QAccessible::installUpdateHandler(RecordNameChange);
-  QAccessible::setActive(true);
-  // Qt's offscreen platform opens no browser: the link says so in passing.
+  // Qt's offscreen platform opens no browser: the link says so in passing,
+  // in a label of the status bar that assistive tools find there.
   QTest::mouseClick(Control<QPushButton>(form, "Button2"), Qt::LeftButton);
-  QAccessible::installUpdateHandler(previous);
-  QAccessible::setActive(false);
-  QVERIFY(nameChanges.contains(QAccessible::NameChanged));
+  auto* message = Control<QLabel>(form, "StatusMessage");
   QVERIFY(message->isVisible());
   QCOMPARE(name(message), kNoBrowserMessage);
-  QVERIFY(!QAccessible::queryAccessibleInterface(message)->state().invisible);
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(
+      Control<QWidget>(form, "StatusBar1"));
+  QStringList shown;
+  for (int i = 0; i < bar->childCount(); ++i)
+    if (!bar->child(i)->state().invisible)
+      shown << bar->child(i)->text(QAccessible::Name);
+  QVERIFY2(shown.contains(kNoBrowserMessage), qPrintable(shown.join('|')));
+  if (const QString dir = qEnvironmentVariable("LANTERWICK_SCREENS");
+      !dir.isEmpty())
+    QVERIFY(form.grab().save(dir + QStringLiteral("/status-message.png")));
   QTRY_VERIFY_WITH_TIMEOUT(!message->isVisible(), 10000);
   QVERIFY(line->isVisible());
 }

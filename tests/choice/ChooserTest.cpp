@@ -23,12 +23,9 @@ std::vector<ReadingChoice> ChooseLine(std::u32string_view cps,
   return out;
 }
 
-// Reading `index` of the group of cp in the carried table, as UTF-8.
+// Reading `index` of cp in the carried table, as UTF-8.
 std::string ReadingOf(char32_t cp, unsigned index) {
-  std::u16string_view group = CarriedTable().GroupOf(cp);
-  group = group.substr(1, group.size() - 2);
-  for (; index > 0; --index) group.remove_prefix(group.find(u',') + 1);
-  return Utf16ToUtf8(group.substr(0, group.find(u',')));
+  return Utf16ToUtf8(CarriedTable().ReadingsOf(cp)[index]);
 }
 
 // The chosen readings of the Han characters of a line, blank-separated.
@@ -39,6 +36,34 @@ std::string Best(std::u32string_view cps, const ChooseOptions& options = {}) {
     if (CarriedTable().GroupIdOf(cps[i]) == 0) continue;
     if (!s.empty()) s += ' ';
     s += ReadingOf(cps[i], out[i].index);
+  }
+  return s;
+}
+
+// The chosen readings as spoken: a light syllable without its mark, 一
+// and 不 in their changed tone.
+std::string Spoken(std::u32string_view cps, const ChooseOptions& options) {
+  static const std::u16string_view kMarked = u"āáǎàēéěèīíǐìōóǒòūúǔùǖǘǚǜ";
+  static const std::u16string_view kBase = u"aaaaeeeeiiiioooouuuuüüüü";
+  const std::vector<ReadingChoice> out = ChooseLine(cps, options);
+  std::string s;
+  for (std::size_t i = 0; i < cps.size(); ++i) {
+    if (CarriedTable().GroupIdOf(cps[i]) == 0) continue;
+    std::u16string_view group = CarriedTable().GroupOf(cps[i]);
+    group = group.substr(1, group.size() - 2);
+    for (unsigned k = out[i].index; k > 0; --k)
+      group.remove_prefix(group.find(u',') + 1);
+    std::u16string r(group.substr(0, group.find(u',')));
+    if (out[i].tone == 5) {
+      for (char16_t& c : r)
+        if (kMarked.find(c) != kMarked.npos) c = kBase[kMarked.find(c)];
+    } else if (out[i].tone == 2) {
+      r = cps[i] == U'一' ? u"yí" : u"bú";
+    } else if (out[i].tone == 4) {
+      r = u"yì";
+    }
+    if (!s.empty()) s += ' ';
+    s += Utf16ToUtf8(r);
   }
   return s;
 }
@@ -106,6 +131,15 @@ TEST(ChooserTest, EverydayPhrases) {
       {U"他发现了头发。", "tā fā xiàn le tóu fà"},
       {U"着急也没用。", "zháo jí yě méi yòng"},
       {U"我们要重视这个问题。", "wǒ men yào zhòng shì zhè gè wèn tí"},
+      // Where the context outweighs the word data.
+      {U"两只狗，那只猴子；这只是开始。",
+       "liǎng zhī gǒu nà zhī hóu zǐ zhè zhǐ shì kāi shǐ"},
+      {U"一切都会好的，成都很美。", "yī qiè dōu huì hǎo de chéng dū hěn měi"},
+      {U"他摔倒了，请倒水。", "tā shuāi dǎo le qǐng dào shuǐ"},
+      {U"你在干什么？衣服干了。", "nǐ zài gàn shén me yī fú gān le"},
+      {U"为人民服务。", "wèi rén mín fú wù"},
+      {U"他开心地笑，着急地问。", "tā kāi xīn de xiào zháo jí de wèn"},
+      {U"你得早点睡，他起得早。", "nǐ děi zǎo diǎn shuì tā qǐ de zǎo"},
   };
   for (const PhraseCase& c : cases) {
     EXPECT_EQ(Best(c.line), c.best)
@@ -113,15 +147,76 @@ TEST(ChooserTest, EverydayPhrases) {
   }
 }
 
+// Light syllables as the standard dictionary writes them, and 一 and 不 as
+// spoken, with both options on.
+TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
+  const PhraseCase cases[] = {
+      // Listed words; optionally light ones keep their tones.
+      {U"朋友们来了。", "péng you men lái le"},
+      {U"我知道我们的关系。", "wǒ zhī dào wǒ men de guān xì"},
+      {U"这个地方的东西很便宜。", "zhè ge dì fang de dōng xi hěn pián yi"},
+      // Light in one meaning only: the context decides.
+      {U"中央和地方，东西两边。", "zhōng yāng hé dì fāng dōng xī liǎng biān"},
+      {U"他太大意了，这篇文章的大意。",
+       "tā tài dà yi le zhè piān wén zhāng de dà yì"},
+      // Inside a longer word: at its edge yes, inside it no, and a listed
+      // full word wins.
+      {U"好朋友不好意思，脚踏实地的大学生。",
+       "hǎo péng you bù hǎo yì si jiǎo tà shí dì de dà xué shēng"},
+      // Suffixes, and where 子 and 头 are no suffix.
+      {U"孩子们的桌子和石头。", "hái zi men de zhuō zi hé shí tou"},
+      {U"一个男子在码头，三头牛。", "yí gè nán zǐ zài mǎ tóu sān tóu niú"},
+      // Particles.
+      {U"我去过北京，你呢？好吧。", "wǒ qù guo běi jīng nǐ ne hǎo ba"},
+      {U"他穿过马路。", "tā chuān guò mǎ lù"},
+      // Doubled kinship nouns and one-syllable verbs; not across words,
+      // nor 等等 after a list.
+      {U"妈妈让我想想。", "mā ma ràng wǒ xiǎng xiang"},
+      {U"你等等我，苹果、香蕉等等。",
+       "nǐ děng deng wǒ píng guǒ xiāng jiāo děng děng"},
+      {U"他在大学学习。", "tā zài dà xué xué xí"},
+      // 一 and 不.
+      {U"看一看，看不见，是不是，差不多。",
+       "kàn yi kàn kàn bu jiàn shì bu shì chà bu duō"},
+      {U"一点五，十一，一百零一，第一，一楼，一号。",
+       "yī diǎn wǔ shí yī yì bǎi líng yī dì yī yī lóu yī hào"},
+      {U"我不去，一个人，一起走。", "wǒ bú qù yí gè rén yì qǐ zǒu"},
+      // Corrections to the word data, and place names.
+      {U"你查查差不多的照片。", "nǐ chá cha chà bu duō de zhào piàn"},
+      {U"丽水、蚌埠、番禺和台州。", "lí shuǐ bèng bù pān yú hé tāi zhōu"},
+  };
+  const ChooseOptions both{true, true};
+  for (const PhraseCase& c : cases) {
+    EXPECT_EQ(Spoken(c.line, both), c.best)
+        << Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end()));
+  }
+}
+
+// Without the options no syllable is light and 一, 不 keep their tones;
+// the listed words still decide readings (差 chà).
+TEST(ChooserTest, LightTonesAreAnOption) {
+  const std::u32string line = U"朋友们看不见差不多的孩子，看一看妈妈。";
+  for (const ChooseOptions& options :
+       {ChooseOptions{}, ChooseOptions{true, false}}) {
+    const std::vector<ReadingChoice> out = ChooseLine(line, options);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      EXPECT_NE(out[i].tone, 5) << i;
+      if (!options.toneChange) {
+        EXPECT_EQ(out[i].tone, 0) << i;
+      }
+    }
+  }
+  EXPECT_EQ(Spoken(line, {}),
+            "péng yǒu men kàn bù jiàn chà bù duō de hái zǐ kàn yī kàn mā mā");
+  // Light tones without the tone change leave 一 and 不 alone.
+  EXPECT_EQ(Spoken(U"看不见朋友", {false, true}), "kàn bù jiàn péng you");
+}
+
 TEST(ChooserTest, ChoiceIsAlwaysOneOfTheCharactersOwnReadings) {
   const std::u32string line = U"和中行长了得地的着还重朝乐便觉";
   const std::vector<ReadingChoice> out = ChooseLine(line);
   for (std::size_t i = 0; i < line.size(); ++i) {
-    std::u16string_view group = CarriedTable().GroupOf(line[i]);
-    const auto readings =
-        static_cast<std::size_t>(std::count(group.begin(), group.end(), u',')) +
-        1;
-    EXPECT_LT(out[i].index, readings) << i;
+    EXPECT_LT(out[i].index, CarriedTable().ReadingsOf(line[i]).Count()) << i;
     EXPECT_EQ(out[i].tone, 0) << i;
   }
 }
@@ -159,9 +254,10 @@ TEST(ChooserTest, WindowsCutAnywhereGiveTheSameChoices) {
       U"行长说银行的重要性不言而喻，他长大以后还是觉得这个地方重新开始"
       U"比较好。我们一起去长城，了解朝代的变迁，他慢慢地走着，便宜的音乐"
       U"让人快乐；重庆的朝阳还没有升起来，他还了钱就睡着了。一个人不是一天"
-      U"能统一全国的，第一次他长得很高。";
+      U"能统一全国的，第一次他长得很高。朋友们的东西在这个地方，孩子们看不见"
+      U"码头的石头，妈妈说你等等我，大学学习差不多，看一看丽水的大学生。";
   const std::vector<std::uint32_t> ids = IdsOf(CarriedTable(), line);
-  const ChooseOptions toneChange{true};
+  const ChooseOptions toneChange{true, true};
   const std::vector<ReadingChoice> whole = ChooseLine(line, toneChange);
   constexpr std::size_t k = ReadingChooser::kContext;
   for (std::size_t width : {2 * k + 1, 2 * k + 7, 3 * k}) {
@@ -203,10 +299,18 @@ TEST(ChooserTest, BadInputNeverCrashes) {
       U"了",
       U"一",
       U"不",
+      U"子",
+      U"孩子",
+      U"爸爸",
+      U"看不",
+      U"东西",
+      U"吗",
+      std::u32string(40, U'看'),
   };
   for (const std::u32string& line : lines) {
-    for (bool toneChange : {false, true}) {
-      const std::vector<ReadingChoice> out = ChooseLine(line, {toneChange});
+    for (int o = 0; o < 4; ++o) {
+      const std::vector<ReadingChoice> out =
+          ChooseLine(line, {(o & 1) != 0, (o & 2) != 0});
       ASSERT_EQ(out.size(), line.size());
       for (std::size_t i = 0; i < line.size(); ++i) {
         if (CarriedTable().GroupIdOf(line[i]) == 0) {
@@ -230,7 +334,7 @@ TEST(ChooserTest, BadInputNeverCrashes) {
   const std::u32string yi = U"一个不是";
   const std::vector<std::uint32_t> bad(4, 0xFFFFFFFF);
   std::vector<ReadingChoice> toned(4);
-  CarriedChooser().Choose(yi, bad, toned, {true});
+  CarriedChooser().Choose(yi, bad, toned, {true, true});
   for (const ReadingChoice& c : toned) EXPECT_EQ(c.tone, 0);
 }
 

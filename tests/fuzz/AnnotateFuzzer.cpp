@@ -6,11 +6,14 @@
 // In the ranked mode a group holds the same readings in some order, in the
 // best mode one of them; tone styles other than marks change every reading
 // as StyleGroup does (which in the none style writes equal readings once).
+// The chosen reading (the first) may be written light, and for 一 and 不 in
+// the changed tone, where those options are on.
 //
 // The first byte picks the table (bit 0: the carried one), the line break
 // written (bit 1: CR LF), the reading mode (bits 2-3: all, ranked, best,
-// best) and the tone style (bits 4-5: marks, numbers, none, marks); the rest
-// is the text (see LooseUtf16).
+// best), the tone style (bits 4-5: marks, numbers, none, marks), light
+// tones (bit 6: off) and the tone change (bit 7); the rest is the text (see
+// LooseUtf16).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -134,6 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const int mode = (data[0] >> 2) & 3, tone = (data[0] >> 4) & 3;
   options.mode = static_cast<ReadingMode>(mode == 3 ? 2 : mode);
   options.tone = static_cast<ToneStyle>(tone == 3 ? 0 : tone);
+  options.lightTone = !(data[0] & 0x40);
+  options.toneChange = (data[0] & 0x80) != 0;
   options.lineBreak = lineBreak;
   options.progressStep = 7;
   options.progress = [&](std::size_t done, std::size_t total) {
@@ -168,13 +173,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         FUZZ_CHECK(got == want);
       } else {
         std::vector<std::u16string> a = Readings(got), b = Readings(want);
+        FUZZ_CHECK(!a.empty());
+        // The chosen reading as written: one of the row's, or one of them
+        // light or in the changed tone.
+        const auto chosenFrom = [&](std::u16string_view r) {
+          for (std::u16string_view own : rowReadings) {
+            if (StyleReadings(own, options.tone) == r) return true;
+            if (options.lightTone &&
+                RetoneReading(own, 5, options.tone) == r)
+              return true;
+            if (options.toneChange && (ch == u"一" || ch == u"不") &&
+                (RetoneReading(own, 2, options.tone) == r ||
+                 RetoneReading(own, 4, options.tone) == r))
+              return true;
+          }
+          return false;
+        };
+        FUZZ_CHECK(chosenFrom(a[0]));
         if (options.mode == ReadingMode::kBest) {
-          FUZZ_CHECK(a.size() == 1 &&
-                     std::find(b.begin(), b.end(), a[0]) != b.end());
-        } else {
+          FUZZ_CHECK(a.size() == 1);
+        } else if (std::find(b.begin(), b.end(), a[0]) != b.end()) {
           std::sort(a.begin(), a.end());
           std::sort(b.begin(), b.end());
           FUZZ_CHECK(a == b);
+        } else {
+          // Retoned: the others are the row's, less the chosen one.
+          FUZZ_CHECK(a.size() <= b.size());
+          for (std::size_t k = 1; k < a.size(); ++k)
+            FUZZ_CHECK(std::find(b.begin(), b.end(), a[k]) != b.end());
         }
       }
       pos = close + 1;

@@ -114,6 +114,12 @@ TEST(RetoneReading, MarkOnTheRightVowel) {
   EXPECT_EQ(RetoneReading(u"lüe", 4, ToneStyle::kMarks), u"lüè");
   EXPECT_EQ(RetoneReading(u"lǚ", 4, ToneStyle::kNumbers), u"lv4");
   EXPECT_EQ(RetoneReading(u"tōu", 2, ToneStyle::kMarks), u"tóu");
+  // Light: no mark, no digit; ü as v only in the numbers style.
+  EXPECT_EQ(RetoneReading(u"zǐ", 5, ToneStyle::kMarks), u"zi");
+  EXPECT_EQ(RetoneReading(u"zǐ", 5, ToneStyle::kNumbers), u"zi");
+  EXPECT_EQ(RetoneReading(u"lǜ", 5, ToneStyle::kMarks), u"lü");
+  EXPECT_EQ(RetoneReading(u"lǜ", 5, ToneStyle::kNumbers), u"lv");
+  EXPECT_EQ(RetoneReading(u"lǜ", 5, ToneStyle::kNone), u"lü");
 }
 
 }  // namespace
