@@ -1,7 +1,6 @@
 #include "AnnotationRun.h"
 
 #include <QElapsedTimer>
-#include <QTextDocument>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -170,9 +169,9 @@ AnnotationRun::AnnotationRun(const lanterwick::DBList& table, QObject* parent)
   handOutTimer_.setInterval(0);
   connect(&handOutTimer_, &QTimer::timeout, this,
           &AnnotationRun::HandOutPieces);
-  connect(&reader_, &DocumentReader::Read, this,
+  connect(&snapshot_, &MemoSnapshot::Taken, this,
           [this](const QString& text, bool raw) {
-            StopReading();
+            snapshot_.Release();
             StartWorker(text, raw);
           });
 }
@@ -184,22 +183,9 @@ void AnnotationRun::Start(PasteEdit* input) {
   // A paste still going in belongs to the input the user asked about.
   input->FinishPaste();
   emit Started();
-  if (input->document()->characterCount() <= kReadAtOnceUnits) {
-    StartWorker(MemoText(input), false);
-    return;
-  }
   // Taking a large input in one piece stalls the window (a third of a
-  // second at 50 MB), so it is read over several loop turns, held still
-  // meanwhile so that the run sees it exactly as it stood at the start.
-  input_ = input;
-  input_->setReadOnly(true);
-  reader_.Start(input_);
-}
-
-void AnnotationRun::StopReading() {
-  reader_.Stop();
-  if (input_) input_->setReadOnly(false);
-  input_ = nullptr;
+  // second at 50 MB); the run sees it exactly as it stood at the start.
+  snapshot_.Take(input, kReadAtOnceUnits);
 }
 
 void AnnotationRun::StartWorker(QString input, bool raw) {
@@ -246,7 +232,7 @@ void AnnotationRun::HandOutPieces() {
 }
 
 void AnnotationRun::Stop() {
-  StopReading();
+  snapshot_.Release();
   handOutTimer_.stop();
   worker_.reset();
 }

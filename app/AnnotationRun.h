@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "DocumentReader.h"
+#include "MemoSnapshot.h"
 #include "TextBridge.h"
 
 class PasteEdit;
@@ -29,7 +29,7 @@ class AnnotationRun : public QObject {
   void Start(PasteEdit* input);
   // Stops the run; Finished() is not emitted.
   void Stop();
-  bool IsRunning() const { return reader_.IsReading() || worker_ != nullptr; }
+  bool IsRunning() const { return snapshot_.IsReading() || worker_ != nullptr; }
 
   // How the next run writes its readings (mode, tone change).
   void SetOptions(const lanterwick::RenderOptions& options) {
@@ -63,14 +63,12 @@ class AnnotationRun : public QObject {
   void Finished();
 
  private:
-  void StopReading();
   void StartWorker(QString input, bool raw);
   void HandOutPieces();
 
   const lanterwick::DBList& table_;
   lanterwick::RenderOptions options_;
-  PasteEdit* input_ = nullptr;  // held still while it is being read
-  DocumentReader reader_;
+  MemoSnapshot snapshot_;  // the input, held still while it is being read
   std::unique_ptr<Worker> worker_;
   bool held_ = false;
   QTimer handOutTimer_;  // hands out the next pieces on the next loop turn

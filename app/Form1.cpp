@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,12 +35,15 @@
 
 #include "AnnotationRun.h"
 #include "DockLayout.h"
+#include "FileCommands.h"
 #include "PasteEdit.h"
+#include "PrintPages.h"
+#include "ReadingPicker.h"
+#include "ResultBox.h"
 #include "ResultCleanUp.h"
+#include "RubyCopier.h"
 #include "TextBridge.h"
-#include "UnsettledHighlighter.h"
 #include "UserWordActions.h"
-#include "WindowFeatures.h"
 #include "WindowFont.h"
 #include "dictionary/CharTable.h"
 #include "results/TouchUp.h"
@@ -55,6 +59,20 @@ using Align = DockLayout::Align;
 // The window's size as laid out: its default, and its least where the
 // screen has room.
 constexpr QSize kFormSize(775, 508);
+// Where the controls stand at that size; LayOut() moves them as it grows.
+constexpr QRect kStatusBarRect(0, 489, 775, 19);
+constexpr QRect kPagesRect(0, 0, 775, 452);
+constexpr QRect kQuitRect(692, 458, 75, 25);
+constexpr QRect kUpdateRect(602, 458, 75, 25);
+constexpr QRect kMoreQueryRect(512, 458, 75, 25);
+constexpr QRect kVersionRect(8, 454, 121, 27);
+constexpr QRect kSearchRect(674, 34, 75, 25);
+constexpr QRect kModeRect(656, 72, 106, 24);
+constexpr QRect kToneChangeRect(658, 102, 104, 20);
+constexpr QRect kNoLightToneRect(658, 124, 104, 20);
+constexpr int kInputGroupHeight = 177;
+constexpr int kInputWidth = 647;
+constexpr int kResultWidth = 646;
 constexpr int kNoBrowserMessageMs = 6000;
 
 const QString kModeKey = QStringLiteral("reading/mode");
@@ -144,16 +162,14 @@ TForm1::TForm1(QWidget* parent)
   ApplyWindowFont();
   SetFocusOrder();
   FormCreate();
+  CreateResultBox();
   CreateRun();
   LoadReadingSettings();
   CreateKeys();
-  features_ = new WindowFeatures(
-      this, Memo1, Memo_Info, StatusBar1, [this](char32_t cp) {
-        return DBList ? DBList->ReadingsOf(cp) : lanterwick::ReadingList{};
-      });
+  CreateActions();
   if (DBList)
     userWords_ =
-        new UserWordActions(this, features_->Picker(), StatusBar1, *DBList);
+        new UserWordActions(this, box_->Picker(), StatusBar1, *DBList);
   FitToScreen();
   LayOut();
   // Typing can start at once.
@@ -173,7 +189,7 @@ void TForm1::CreateWindow() {
 void TForm1::CreateStatusBar() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->setGeometry(0, 489, 775, 19);
+  StatusBar1->setGeometry(kStatusBarRect);
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setAccessibleName(QStringLiteral("状态栏"));
   StatusBar1->setFont(QApplication::font(StatusBar1));
@@ -209,33 +225,32 @@ void TForm1::CreateStatusBar() {
 }
 
 void TForm1::CreateBottomRow() {
-  Button1 =
-      MakeButton(this, "Button1", QStringLiteral("退出"), {692, 458, 75, 25});
+  Button1 = MakeButton(this, "Button1", QStringLiteral("退出"), kQuitRect);
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
   Edit_SoftVer =
       new QLineEdit(QString::fromLatin1(lanterwick::kVersionText), this);
   Edit_SoftVer->setObjectName(QStringLiteral("Edit_SoftVer"));
-  Edit_SoftVer->setGeometry(8, 454, 121, 27);
+  Edit_SoftVer->setGeometry(kVersionRect);
   Edit_SoftVer->setAccessibleName(QStringLiteral("版本"));
   Edit_SoftVer->hide();
 
-  Button2 = MakeButton(this, "Button2", QStringLiteral("软件更新"),
-                       {602, 458, 75, 25});
+  Button2 =
+      MakeButton(this, "Button2", QStringLiteral("软件更新"), kUpdateRect);
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
 }
 
 void TForm1::CreateLinkButton() {
   // Last in the layout's order, after the pages.
-  Button4 = MakeButton(this, "Button4", QStringLiteral("更多查询"),
-                       {512, 458, 75, 25});
+  Button4 =
+      MakeButton(this, "Button4", QStringLiteral("更多查询"), kMoreQueryRect);
   connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
 }
 
 void TForm1::CreatePages() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  PageControl1->setGeometry(0, 0, 775, 452);
+  PageControl1->setGeometry(kPagesRect);
   PageControl1->setAccessibleName(QStringLiteral("页面"));
 
   // First page: input, tools row, result.
@@ -246,7 +261,7 @@ void TForm1::CreatePages() {
   CreateResultGroup();
   CreateToolsRow();
   sheetDock_ = new DockLayout(TabSheet1, {});
-  sheetDock_->AddDocked(GroupBox2, Align::Top, 177);
+  sheetDock_->AddDocked(GroupBox2, Align::Top, kInputGroupHeight);
   sheetDock_->AddDocked(Panel1, Align::Client);
   sheetDock_->AddDocked(Panel2, Align::Top, 41);
 
@@ -261,7 +276,7 @@ void TForm1::CreateInputGroup() {
   GroupBox2->setAccessibleName(GroupBox2->title());
   inputDock_ = new DockLayout(GroupBox2, {2, 21, 2, 2});
   Button_Search = MakeButton(GroupBox2, "Button_Search", QStringLiteral("查询"),
-                             {674, 34, 75, 25});
+                             kSearchRect);
   connect(Button_Search, &QPushButton::clicked, this,
           &TForm1::Button_SearchClick);
   Button_Search->setToolTip(
@@ -278,7 +293,7 @@ void TForm1::CreateInputGroup() {
   Memo1->setAccessibleDescription(
       QStringLiteral("要注音的汉字；Ctrl+Enter 查询"));
   SetMemoText(Memo1, QStringLiteral("钓鱼岛是中国的领土和主权\n神圣不可侵犯"));
-  inputDock_->AddDocked(Memo1, Align::Left, 647);
+  inputDock_->AddDocked(Memo1, Align::Left, kInputWidth);
 }
 
 void TForm1::CreateToolsRow() {
@@ -299,7 +314,7 @@ void TForm1::CreateModeControls() {
   // In the free space under "查询": which readings a group shows.
   ComboBox_Mode = new QComboBox(GroupBox2);
   ComboBox_Mode->setObjectName(QStringLiteral("ComboBox_Mode"));
-  ComboBox_Mode->setGeometry(656, 72, 106, 24);
+  ComboBox_Mode->setGeometry(kModeRect);
   ComboBox_Mode->addItem(QStringLiteral("全部读音"),
                          static_cast<int>(lanterwick::ReadingMode::kAll));
   ComboBox_Mode->addItem(QStringLiteral("语境读音在前"),
@@ -315,7 +330,7 @@ void TForm1::CreateModeControls() {
   ComboBox_Mode->setAccessibleDescription(ComboBox_Mode->toolTip());
   CheckBox_ToneChange = new QCheckBox(QStringLiteral("一、不变调"), GroupBox2);
   CheckBox_ToneChange->setObjectName(QStringLiteral("CheckBox_ToneChange"));
-  CheckBox_ToneChange->setGeometry(658, 102, 104, 20);
+  CheckBox_ToneChange->setGeometry(kToneChangeRect);
   CheckBox_ToneChange->setToolTip(
       QStringLiteral("按上下文取读音时，“一”“不”写变调（一个 yí gè，不是 "
                      "bú shì）；不选则写本调"));
@@ -323,7 +338,7 @@ void TForm1::CreateModeControls() {
   CheckBox_ToneChange->setAccessibleDescription(CheckBox_ToneChange->toolTip());
   CheckBox_NoLightTone = new QCheckBox(QStringLiteral("不标轻声"), GroupBox2);
   CheckBox_NoLightTone->setObjectName(QStringLiteral("CheckBox_NoLightTone"));
-  CheckBox_NoLightTone->setGeometry(658, 124, 104, 20);
+  CheckBox_NoLightTone->setGeometry(kNoLightToneRect);
   CheckBox_NoLightTone->setToolTip(
       QStringLiteral("按上下文取读音时，每个音节都写本调（朋友 péng yǒu），"
                      "供练习声调；不选则轻声不标调（朋友 péng you）"));
@@ -400,7 +415,7 @@ void TForm1::CreateResultGroup() {
   Memo_Info->setAccessibleName(QStringLiteral("结果"));
   Memo_Info->setAccessibleDescription(QStringLiteral(
       "每行文字之上是它的读音；选中要替换的字母，再在右侧双击声调元音"));
-  resultDock_->AddDocked(Memo_Info, Align::Left, 646);
+  resultDock_->AddDocked(Memo_Info, Align::Left, kResultWidth);
   ListBox1 = new QListWidget(GroupBox1);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -498,6 +513,17 @@ void TForm1::SetFocusOrder() {
     setTabOrder(order[i - 1], order[i]);
 }
 
+void TForm1::CreateResultBox() {
+  box_ = new ResultBox(
+      Memo_Info, StatusBar1,
+      [this](char32_t cp) {
+        return DBList ? DBList->ReadingsOf(cp) : lanterwick::ReadingList{};
+      },
+      this);
+  connect(box_->CleanUp(), &ResultCleanUp::Finished, this,
+          &TForm1::CleanUpFinished);
+}
+
 void TForm1::CreateRun() {
   run_ = new AnnotationRun(*DBList, this);
   progressDelay_.setSingleShot(true);
@@ -511,22 +537,12 @@ void TForm1::CreateRun() {
   });
   connect(run_, &AnnotationRun::Progress, ProgressBar1,
           &QProgressBar::setValue);
-  connect(run_, &AnnotationRun::PieceReady, this, &TForm1::AppendResult);
+  connect(run_, &AnnotationRun::PieceReady, box_, &ResultBox::Append);
   connect(run_, &AnnotationRun::Finished, this, [this] {
     EndRun();
     emit AnnotationFinished();
   });
-  // A paste or clean-up going into the result box in pieces must not be
-  // interleaved with the run's output.
-  cleanUp_ = new ResultCleanUp(Memo_Info, this);
-  const auto hold = [this] {
-    run_->SetHeld(Memo_Info->IsPasting() || cleanUp_->IsBusy());
-  };
-  connect(Memo_Info, &PasteEdit::PasteStarted, run_, hold);
-  connect(Memo_Info, &PasteEdit::PasteFinished, run_, hold);
-  connect(cleanUp_, &ResultCleanUp::Started, run_, hold);
-  connect(cleanUp_, &ResultCleanUp::Finished, run_, hold);
-  connect(cleanUp_, &ResultCleanUp::Finished, this, &TForm1::CleanUpFinished);
+  connect(box_, &ResultBox::HeldChanged, run_, &AnnotationRun::SetHeld);
 }
 
 void TForm1::CreateKeys() {
@@ -537,6 +553,62 @@ void TForm1::CreateKeys() {
     search->setContext(Qt::WidgetShortcut);
     connect(search, &QShortcut::activated, this, &TForm1::Button_SearchClick);
   }
+}
+
+QAction* TForm1::AddAction(const char* name, const QString& text,
+                           const QKeySequence& keys) {
+  auto* action = new QAction(text, this);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setShortcut(keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  addAction(action);
+  return action;
+}
+
+void TForm1::CreateActions() {
+  // Opening (Ctrl+O, or a file dropped on the input box) and saving text
+  // files; printing (Ctrl+P, PDF); the groups left to settle (F3); the copy
+  // as ruby HTML.
+  files_ = new FileCommands(this, Memo1, Memo_Info, StatusBar1);
+  printing_ = new PrintPages(this, Memo_Info, StatusBar1);
+  rubyCopier_ = new RubyCopier(Memo_Info, StatusBar1, this);
+  QAction* open = AddAction("OpenFile", QStringLiteral("打开文本文件…"),
+                            QKeySequence::Open);
+  connect(open, &QAction::triggered, files_, &FileCommands::Open);
+  QAction* save =
+      AddAction("SaveResult", QStringLiteral("保存结果…"), QKeySequence::Save);
+  connect(save, &QAction::triggered, this, &TForm1::SaveResult);
+  QAction* next =
+      AddAction("NextUnsettled", QStringLiteral("下一个待定读音"), Qt::Key_F3);
+  connect(next, &QAction::triggered, box_,
+          [this] { box_->GoToUnsettled(false); });
+  QAction* previous =
+      AddAction("PreviousUnsettled", QStringLiteral("上一个待定读音"),
+                QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  connect(previous, &QAction::triggered, box_,
+          [this] { box_->GoToUnsettled(true); });
+  QAction* ruby = AddAction("CopyAsRuby", QStringLiteral("复制为注音 HTML"),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  connect(ruby, &QAction::triggered, rubyCopier_, &RubyCopier::CopyAsRuby);
+  box_->Picker()->SetExtraActions({ruby, next, printing_->PreviewAction(),
+                                   printing_->ExportAction(),
+                                   printing_->OptionsAction()});
+}
+
+void TForm1::SaveResult() {
+  // A result still being written would be saved in part.
+  const QString unfinished = box_->Unfinished();
+  if (unfinished.isEmpty()) {
+    files_->Save();
+    return;
+  }
+  auto* box = new QMessageBox(
+      QMessageBox::Warning, windowTitle(),
+      QStringLiteral("%1，结果没有保存。请等它完成后再保存。").arg(unfinished),
+      QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("FileMessage"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
 }
 
 void TForm1::FitToScreen() {
@@ -567,21 +639,26 @@ void TForm1::LayOut() {
   // extra height, the result box the rest, and both the extra width.
   const int dw = width() - kFormSize.width();
   const int dh = height() - kFormSize.height();
-  StatusBar1->setGeometry(0, height() - 19, width(), 19);
-  Button1->move(692 + dw, 458 + dh);
-  Button2->move(602 + dw, 458 + dh);
-  Button4->move(512 + dw, 458 + dh);
-  Edit_SoftVer->move(8, 454 + dh);
-  PageControl1->setGeometry(0, 0, width(), std::max(120, 452 + dh));
+  StatusBar1->setGeometry(kStatusBarRect.adjusted(0, dh, dw, dh));
+  const QPoint corner(dw, dh);
+  Button1->move(kQuitRect.topLeft() + corner);
+  Button2->move(kUpdateRect.topLeft() + corner);
+  Button4->move(kMoreQueryRect.topLeft() + corner);
+  Edit_SoftVer->move(kVersionRect.topLeft() + QPoint(0, dh));
+  PageControl1->setGeometry(
+      QRect(kPagesRect.topLeft(),
+            QSize(width(), std::max(120, kPagesRect.height() + dh))));
   const int inputGrow = dh >= 0 ? dh / 3 : dh / 2;
-  sheetDock_->SetExtent(GroupBox2, std::max(80, 177 + inputGrow));
-  inputDock_->SetExtent(Memo1, std::max(160, 647 + dw));
-  resultDock_->SetExtent(Memo_Info, std::max(160, 646 + dw));
-  const int right = std::max(160, 647 + dw) - 647;
-  Button_Search->move(674 + right, 34);
-  ComboBox_Mode->move(656 + right, 72);
-  CheckBox_ToneChange->move(658 + right, 102);
-  CheckBox_NoLightTone->move(658 + right, 124);
+  sheetDock_->SetExtent(GroupBox2, std::max(80, kInputGroupHeight + inputGrow));
+  const int inputWidth = std::max(160, kInputWidth + dw);
+  inputDock_->SetExtent(Memo1, inputWidth);
+  resultDock_->SetExtent(Memo_Info, std::max(160, kResultWidth + dw));
+  // The controls beside the input box keep their place against its right.
+  const QPoint right(inputWidth - kInputWidth, 0);
+  Button_Search->move(kSearchRect.topLeft() + right);
+  ComboBox_Mode->move(kModeRect.topLeft() + right);
+  CheckBox_ToneChange->move(kToneChangeRect.topLeft() + right);
+  CheckBox_NoLightTone->move(kNoLightToneRect.topLeft() + right);
 }
 
 void TForm1::FormCreate() {
@@ -620,12 +697,7 @@ void TForm1::Button_SearchClick() {
   // A second click supersedes the run in progress: nothing it produced is
   // inserted any more.
   EndRun();
-  cleanUp_->Cancel();
-  Memo_Info->AbandonPaste();
-  // The run appends piece by piece; undo would record every piece and could
-  // take back part of the run.
-  Memo_Info->document()->setUndoRedoEnabled(false);
-  Memo_Info->clear();
+  box_->BeginRun();
   // The user's list as its file has it now: an edit made since, here or
   // by another program, counts from this run on.
   if (userWords_) {
@@ -636,28 +708,18 @@ void TForm1::Button_SearchClick() {
   run_->Start(Memo1);
 }
 
-void TForm1::AppendResult(const MemoPiece& piece) {
-  // Always at the end of whatever the memo holds, so that edits made with
-  // the tools during a run leave the rest of the run's output intact.
-  QTextCursor end(Memo_Info->document());
-  end.movePosition(QTextCursor::End);
-  const int at = end.position();
-  InsertMemoPiece(end, piece);
-  if (!piece.marks.isEmpty())
-    features_->Highlighter()->MarkGroups(MarkPositions(piece, at));
-}
-
 void TForm1::EndRun() {
   if (run_) run_->Stop();
   progressDelay_.stop();
   ProgressBar1->hide();
-  if (!Memo_Info->document()->isUndoRedoEnabled())
-    Memo_Info->document()->setUndoRedoEnabled(true);
+  if (box_) box_->EndRun();
 }
 
-void TForm1::Button3Click() { cleanUp_->Remove(lanterwick::kParentheses); }
+void TForm1::Button3Click() {
+  box_->CleanUp()->Remove(lanterwick::kParentheses);
+}
 
-void TForm1::Button6Click() { cleanUp_->Remove(lanterwick::kCommas); }
+void TForm1::Button6Click() { box_->CleanUp()->Remove(lanterwick::kCommas); }
 
 void TForm1::Button5Click() {
   Memo_Info->selectAll();
@@ -667,13 +729,7 @@ void TForm1::Button5Click() {
 void TForm1::ListBox1DblClick() {
   const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
   if (selected.isEmpty()) return;
-  // Not into a clean-up under way, which would write over it; after a
-  // paste, which it must not land inside.
-  if (cleanUp_->IsBusy()) return;
-  Memo_Info->FinishPaste();
-  QTextCursor cursor = Memo_Info->textCursor();
-  cursor.insertText(selected.front()->text());
-  Memo_Info->setTextCursor(cursor);
+  box_->WriteOverSelection(selected.front()->text());
 }
 
 void TForm1::OpenLink(const QString& base) {

@@ -19,9 +19,13 @@ class QListWidget;
 class DockLayout;
 class PasteEdit;
 class QUrl;
-class ResultCleanUp;
+class FileCommands;
+class PrintPages;
+class QAction;
+class QKeySequence;
+class ResultBox;
+class RubyCopier;
 class UserWordActions;
-class WindowFeatures;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -95,9 +99,13 @@ class TForm1 : public QWidget {
   void ApplyWindowFont();
   void SetFocusOrder();
   void FormCreate();
+  void CreateResultBox();
   void CreateRun();
   void LoadReadingSettings();
   void CreateKeys();
+  void CreateActions();
+  QAction* AddAction(const char* name, const QString& text,
+                     const QKeySequence& keys);
   void FitToScreen();
   void LayOut();
 
@@ -106,8 +114,8 @@ class TForm1 : public QWidget {
   void ReadingSettingsChanged();
   void ApplyReadingSettings();
 
-  void AppendResult(const MemoPiece& piece);
   void EndRun();
+  void SaveResult();
   void OpenLink(const QString& base);
   void OpenUrl(const QUrl& url);
 
@@ -144,8 +152,10 @@ class TForm1 : public QWidget {
   DockLayout* inputDock_ = nullptr;
   DockLayout* resultDock_ = nullptr;
   AnnotationRun* run_ = nullptr;
-  ResultCleanUp* cleanUp_ = nullptr;
-  WindowFeatures* features_ = nullptr;
+  ResultBox* box_ = nullptr;
+  FileCommands* files_ = nullptr;
+  PrintPages* printing_ = nullptr;
+  RubyCopier* rubyCopier_ = nullptr;
   UserWordActions* userWords_ = nullptr;
   QTimer progressDelay_;  // shows the progress bar once a run lasts
 };

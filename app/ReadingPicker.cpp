@@ -11,17 +11,17 @@
 
 #include "LineSlice.h"
 #include "PasteEdit.h"
+#include "ResultBox.h"
 #include "TextBridge.h"
 #include "results/ResultGroups.h"
 
-ReadingPicker::ReadingPicker(QPlainTextEdit* memo, QList<QAction*> extraActions,
-                             TableReadings tableReadings)
-    : QObject(memo),
-      memo_(memo),
-      extraActions_(std::move(extraActions)),
+ReadingPicker::ReadingPicker(ResultBox* box, TableReadings tableReadings)
+    : QObject(box->Memo()),
+      box_(box),
+      memo_(box->Memo()),
       tableReadings_(std::move(tableReadings)) {
-  memo->installEventFilter(this);
-  memo->viewport()->installEventFilter(this);
+  memo_->installEventFilter(this);
+  memo_->viewport()->installEventFilter(this);
 }
 
 int ReadingPicker::UnitAtPoint(const QPoint& viewportPos) const {
@@ -64,11 +64,31 @@ bool ReadingPicker::eventFilter(QObject* watched, QEvent* event) {
 void ReadingPicker::ShowMenuAtCaret() {
   const QTextCursor cursor = memo_->textCursor();
   const QRect caret = memo_->cursorRect(cursor);
-  ShowMenu(cursor.position(),
-           memo_->viewport()->mapToGlobal(caret.bottomLeft()));
+  const QPoint globalPos = memo_->viewport()->mapToGlobal(caret.bottomLeft());
+  if (cursor.hasSelection()) {
+    // F3 leaves the caret at the end of the group it selects, where the
+    // next group begins: the menu is the selected group's.
+    ShowMenuFor({cursor.selectionStart()}, globalPos);
+    return;
+  }
+  // A bare caret: the group it touches on its left, then on its right. At
+  // the start of a block that carries on a line, the unit on its left is
+  // the last one of the block before.
+  const int at = cursor.position();
+  int left = -1;
+  if (!cursor.atBlockStart())
+    left = at - 1;
+  else if (ContinuesLine(cursor.block()))
+    left = at - 2;
+  ShowMenuFor({left, at}, globalPos);
 }
 
 void ReadingPicker::ShowMenu(int at, const QPoint& globalPos) {
+  ShowMenuFor({at, at - 1}, globalPos);
+}
+
+void ReadingPicker::ShowMenuFor(std::initializer_list<int> units,
+                                const QPoint& globalPos) {
   if (menu_) menu_->close();
   QMenu* menu = memo_->createStandardContextMenu();
   menu_ = menu;
@@ -77,56 +97,61 @@ void ReadingPicker::ShowMenu(int at, const QPoint& globalPos) {
   QAction* first = menu->actions().value(0);
 
   QList<QAction*> top;
-  const QTextBlock block = memo_->document()->findBlock(at);
-  if (at >= 0 && block.isValid() && !Busy()) {
+  for (const int at : units) {
+    if (box_->IsHeld()) break;
+    if (at < 0) continue;
+    const QTextBlock block = memo_->document()->findBlock(at);
+    if (!block.isValid()) continue;
     const LineSlice slice(block);
-    const std::u16string_view units = Utf16View(slice.Text());
+    const std::u16string_view text = Utf16View(slice.Text());
     const int index = slice.Begin() + at - block.position();
-    auto group = lanterwick::GroupAt(units, static_cast<std::size_t>(index));
-    // A caret just after a group's ")" still belongs to it.
-    if (!group && index > 0)
-      group = lanterwick::GroupAt(units, static_cast<std::size_t>(index - 1));
-    if (group) {
-      const int open = slice.Position(static_cast<int>(group->open));
-      const QString contents =
-          slice.Text().mid(static_cast<qsizetype>(group->ContentBegin()),
-                           static_cast<qsizetype>(group->ContentSize()));
-      QStringList readings;
-      if (lanterwick::HoldsSeveralReadings(units, *group)) {
-        for (std::u16string_view reading :
-             lanterwick::GroupReadings(units, *group))
-          readings << QString::fromUtf16(
-              reading.data(), static_cast<qsizetype>(reading.size()));
-      } else {
-        readings = TableReadingsUnder(open);
-      }
-      for (const QString& value : readings) {
-        auto* action = new QAction(value, menu);
-        action->setObjectName(QStringLiteral("Reading"));
-        if (value == contents) {
-          action->setCheckable(true);
-          action->setChecked(true);
-        }
-        connect(
-            action, &QAction::triggered, this,
-            [this, open, contents, value] { Choose(open, contents, value); });
-        top << action;
-      }
-      if (remember_) {
-        if (const auto line = LineAt(open, contents)) {
-          if (!top.isEmpty()) {
-            auto* separator = new QAction(menu);
-            separator->setSeparator(true);
-            top << separator;
-          }
-          auto* action = new QAction(QStringLiteral("记住这个读音(&M)…"), menu);
-          action->setObjectName(QStringLiteral("RememberReading"));
-          connect(action, &QAction::triggered, this,
-                  [this, at = *line] { remember_(at); });
-          top << action;
-        }
-      }
+    if (index >= slice.End()) continue;  // the break after the block
+    const auto group =
+        lanterwick::GroupAt(text, static_cast<std::size_t>(index));
+    if (!group) continue;
+    const int open = slice.Position(static_cast<int>(group->open));
+    const QString contents =
+        slice.Text().mid(static_cast<qsizetype>(group->ContentBegin()),
+                         static_cast<qsizetype>(group->ContentSize()));
+    QStringList readings;
+    if (lanterwick::HoldsSeveralReadings(text, *group)) {
+      for (std::u16string_view reading :
+           lanterwick::GroupReadings(text, *group))
+        readings << QString::fromUtf16(reading.data(),
+                                       static_cast<qsizetype>(reading.size()));
+    } else {
+      readings = TableReadingsUnder(open);
     }
+    for (const QString& value : readings) {
+      // A reading edited by hand may hold "&", which is no mnemonic here.
+      QString label = value;
+      label.replace(QLatin1Char('&'), QLatin1String("&&"));
+      auto* action = new QAction(label, menu);
+      action->setObjectName(QStringLiteral("Reading"));
+      if (value == contents) {
+        action->setCheckable(true);
+        action->setChecked(true);
+      }
+      connect(action, &QAction::triggered, this,
+              [this, open, contents, value] { Choose(open, contents, value); });
+      top << action;
+    }
+    if (remember_) {
+      // The line is paired only once the entry is chosen: a right-click
+      // must not copy a line of millions of characters.
+      if (!top.isEmpty()) {
+        auto* separator = new QAction(menu);
+        separator->setSeparator(true);
+        top << separator;
+      }
+      auto* action = new QAction(QStringLiteral("记住这个读音(&M)…"), menu);
+      action->setObjectName(QStringLiteral("RememberReading"));
+      connect(action, &QAction::triggered, this, [this, open, contents] {
+        if (const auto line = LineAt(open, contents)) remember_(*line);
+      });
+      top << action;
+    }
+    break;
   }
   if (!top.isEmpty()) {
     menu->insertActions(first, top);
@@ -148,17 +173,9 @@ void ReadingPicker::ShowMenu(int at, const QPoint& globalPos) {
   menu->popup(globalPos);
 }
 
-bool ReadingPicker::Busy() const {
-  // A paste going in over several turns, or a clean-up (which holds the
-  // box read-only), owns the text until it is done.
-  if (memo_->isReadOnly()) return true;
-  const auto* edit = qobject_cast<const PasteEdit*>(memo_);
-  return edit && edit->IsPasting();
-}
-
 bool ReadingPicker::Choose(int open, const QString& contents,
                            const QString& reading) {
-  if (Busy()) return false;
+  if (box_->IsHeld()) return false;
   QTextDocument* doc = memo_->document();
   const QTextBlock block = doc->findBlock(open);
   if (!block.isValid()) return false;
@@ -171,20 +188,9 @@ bool ReadingPicker::Choose(int open, const QString& contents,
                        static_cast<qsizetype>(group->ContentSize())) !=
           contents)
     return false;
-  if (contents == reading) {  // the present reading, confirmed
-    emit ReadingChosen(slice.Position(index));
-    return true;
-  }
-  QTextCursor cursor(doc);
-  cursor.setPosition(slice.Position(index) + 1);
-  cursor.setPosition(slice.Position(static_cast<int>(group->close)),
-                     QTextCursor::KeepAnchor);
-  cursor.insertText(reading);  // one edit: one undo step
-  // The caret after the group, so that F3 goes on from here.
-  cursor.movePosition(QTextCursor::NextCharacter);
-  memo_->setTextCursor(cursor);
-  emit ReadingChosen(slice.Position(index));
-  return true;
+  return box_->WriteReading(slice.Position(index),
+                            slice.Position(static_cast<int>(group->close)),
+                            reading);
 }
 
 bool ReadingPicker::PairAt(int open, QString& readings, qsizetype& offset,
@@ -239,19 +245,63 @@ std::optional<ReadingPicker::LineAtGroup> ReadingPicker::LineAt(
 
 QStringList ReadingPicker::TableReadingsUnder(int open) const {
   if (!tableReadings_) return {};
-  QString readings, below;
-  qsizetype offset = -1;
-  if (!PairAt(open, readings, offset, below)) return {};
-
-  const auto character = lanterwick::CharacterUnder(
-      Utf16View(readings), Utf16View(below), static_cast<std::size_t>(offset));
-  if (!character) return {};
-  const std::u16string_view c = *character;
-  const char32_t cp =
-      c.size() == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : char32_t{c[0]};
+  // The readings line and the line below may be millions of units long:
+  // each is walked once, block by block, and nothing but the one character
+  // is kept. The readings line must be groups alone, back to back (such a
+  // line holds no escapes, so its blocks' own text is its text).
+  QTextBlock block = memo_->document()->findBlock(open);
+  while (ContinuesLine(block) && block.previous().isValid())
+    block = block.previous();
+  qsizetype groups = 0;
+  qsizetype index = -1;  // of the group that opens at `open`
+  bool inGroup = false;
+  for (bool first = true; block.isValid() && (first || ContinuesLine(block));
+       first = false, block = block.next()) {
+    const QString text = block.text();
+    const char16_t* const begin =
+        reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = begin + text.size();
+    const char16_t* p = begin;
+    while (p != end) {
+      if (!inGroup) {
+        if (*p != u'(') return {};
+        if (block.position() + (p - begin) == open) index = groups;
+        ++groups;
+        inGroup = true;
+        ++p;
+      }
+      // On to the ")": a group's contents hold no parenthesis.
+      while (p != end && *p != u')' && *p != u'(') ++p;
+      if (p == end) break;
+      if (*p == u'(') return {};
+      inGroup = false;
+      ++p;
+    }
+  }
+  if (inGroup || index < 0 || !block.isValid()) return {};
+  // The line below: one character for each group, a surrogate pair being
+  // one.
+  qsizetype characters = 0;
+  char32_t under = 0;
+  QString text;
+  for (bool first = true; block.isValid() && (first || ContinuesLine(block));
+       first = false, block = block.next()) {
+    text.clear();
+    AppendBlockText(text, block);
+    for (qsizetype i = 0; i < text.size(); ++i, ++characters) {
+      char32_t cp = text.at(i).unicode();
+      if (QChar::isHighSurrogate(cp) && i + 1 < text.size() &&
+          text.at(i + 1).isLowSurrogate()) {
+        cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        ++i;
+      }
+      if (characters == index) under = cp;
+    }
+  }
+  if (characters != groups) return {};
   // As a group in the result offers them: each once, empty ones left out.
   QStringList list;
-  for (std::u16string_view reading : tableReadings_(cp)) {
+  for (std::u16string_view reading : tableReadings_(under)) {
     const QString value = QString::fromUtf16(
         reading.data(), static_cast<qsizetype>(reading.size()));
     if (!value.isEmpty() && !list.contains(value)) list << value;

@@ -1,37 +1,38 @@
 #include "ResultCleanUp.h"
 
-#include <QMetaObject>
-#include <QTextDocument>
 #include <utility>
 
+#include "Background.h"
 #include "PasteEdit.h"
 #include "TextBridge.h"
 #include "results/TouchUp.h"
 
 namespace {
 
-// The memo's text with `units` removed; false when none was there.
-bool Cleaned(const QString& text, std::u16string_view units, QString& out) {
+struct Outcome {
+  bool changed = false;
+  QString text;
+};
+
+// The text with `units` removed; unchanged when none was there.
+Outcome Cleaned(const QString& text, std::u16string_view units) {
+  Outcome outcome;
   std::u16string work(Utf16View(text));
-  if (!lanterwick::RemoveUnits(work, units)) return false;
-  out = QString::fromStdU16String(work);
-  return true;
+  outcome.changed = lanterwick::RemoveUnits(work, units);
+  if (outcome.changed) outcome.text = QString::fromStdU16String(work);
+  return outcome;
 }
 
 }  // namespace
 
 ResultCleanUp::ResultCleanUp(PasteEdit* memo, QObject* parent)
     : QObject(parent), memo_(memo) {
-  connect(&reader_, &DocumentReader::Read, this, &ResultCleanUp::Clean);
+  connect(&snapshot_, &MemoSnapshot::Taken, this, &ResultCleanUp::Clean);
   connect(memo_, &PasteEdit::PasteFinished, this, [this] {
     if (!writing_) return;
     writing_ = false;
     Finish();
   });
-}
-
-ResultCleanUp::~ResultCleanUp() {
-  if (worker_.joinable()) worker_.join();
 }
 
 void ResultCleanUp::Remove(std::u16string_view units) {
@@ -41,55 +42,43 @@ void ResultCleanUp::Remove(std::u16string_view units) {
 
 void ResultCleanUp::StartNext() {
   if (waiting_.empty()) return;
-  std::u16string units = std::move(waiting_.front());
+  units_ = std::move(waiting_.front());
   waiting_.pop_front();
   memo_->FinishPaste();
-  // A cancelled one may still be at work.
-  if (worker_.joinable()) worker_.join();
   busy_ = true;
   emit Started();
-  QTextDocument* document = memo_->document();
-  if (document->characterCount() <= kInlineUnits) {
-    QString out;
-    const bool changed = Cleaned(MemoText(memo_), units, out);
-    Write(changed, out);
-    return;
-  }
   // Held still until the outcome is in: what is removed is removed from the
   // text as it stands now.
-  memo_->setReadOnly(true);
-  units_ = std::move(units);
-  reader_.Start(memo_);
+  snapshot_.Take(memo_, kInlineUnits);
 }
 
-void ResultCleanUp::Clean(QString text, bool raw) {
-  worker_ = std::thread(
-      [this, raw, text = std::move(text), units = units_]() mutable {
-        if (raw) text = TextOfRawText(text);
-        QString out;
-        const bool changed = Cleaned(text, units, out);
-        text.clear();
-        QMetaObject::invokeMethod(
-            this,
-            [this, changed, out = std::move(out)] {
-              if (!worker_.joinable()) return;  // joined by a later start
-              worker_.join();
-              if (std::exchange(cancelled_, false)) return;
-              memo_->setReadOnly(false);
-              Write(changed, out);
-            },
-            Qt::QueuedConnection);
+void ResultCleanUp::Clean(const QString& text, bool raw) {
+  if (!raw && text.size() <= kInlineUnits) {
+    snapshot_.Release();
+    const Outcome outcome = Cleaned(text, units_);
+    Write(outcome.changed, outcome.text);
+    return;
+  }
+  const int generation = generation_;
+  RunInBackground(
+      this,
+      [text, raw, units = units_] {
+        return Cleaned(raw ? TextOfRawText(text) : text, units);
+      },
+      [this, generation](const Outcome& outcome) {
+        if (generation != generation_) return;  // cancelled
+        snapshot_.Release();
+        Write(outcome.changed, outcome.text);
       });
 }
 
 void ResultCleanUp::Cancel() {
   waiting_.clear();
   if (!busy_) return;
-  reader_.Stop();
-  if (worker_.joinable()) cancelled_ = true;
+  ++generation_;
+  snapshot_.Release();
   writing_ = false;
   memo_->AbandonPaste();
-  memo_->setReadOnly(false);
   busy_ = false;
   emit Finished();
 }

@@ -1,7 +1,8 @@
-// The clean-up tools' work on a large result box: the text is taken from
-// the box at once, the characters are removed on a worker thread, and the
-// outcome goes back in as one paste (one undo step, in pieces). The box
-// takes no typing meanwhile; a second clean-up waits for the first.
+// The clean-up tools' work on the result box: the text is taken from the
+// box (held still while a large one is read), the characters are removed
+// off the window's thread, and the outcome goes back in as one paste (one
+// undo step, in pieces). The box takes no typing meanwhile; a second
+// clean-up waits for the first.
 #pragma once
 
 #include <QObject>
@@ -9,9 +10,8 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <thread>
 
-#include "DocumentReader.h"
+#include "MemoSnapshot.h"
 
 class PasteEdit;
 
@@ -20,7 +20,6 @@ class ResultCleanUp : public QObject {
 
  public:
   explicit ResultCleanUp(PasteEdit* memo, QObject* parent = nullptr);
-  ~ResultCleanUp() override;
 
   // Removes every unit of `units` from the memo's text. Small texts are
   // done before this returns.
@@ -42,16 +41,15 @@ class ResultCleanUp : public QObject {
 
  private:
   void StartNext();
-  void Clean(QString text, bool raw);
+  void Clean(const QString& text, bool raw);
   void Write(bool changed, const QString& text);
   void Finish();
 
   PasteEdit* memo_;
   std::deque<std::u16string> waiting_;
   std::u16string units_;  // of the clean-up under way
-  DocumentReader reader_;
+  MemoSnapshot snapshot_;
   bool busy_ = false;
   bool writing_ = false;
-  bool cancelled_ = false;
-  std::thread worker_;
+  int generation_ = 0;  // a cancelled clean-up's outcome is dropped
 };

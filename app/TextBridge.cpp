@@ -138,6 +138,9 @@ void MemoCutter::Append(QStringView text, MemoPiece& piece) {
 
 void InsertMemoPiece(QTextCursor& cursor, const MemoPiece& piece) {
   const QStringView text(piece.text);
+  // Plain text: nothing takes over the format of the text before it (such
+  // as the mark of an unsure group on a "(").
+  const QTextCharFormat plain;
   cursor.beginEditBlock();
   // Blocks made by insertText() take the format of the block they split;
   // after a block that carries on a line, the next line break is inserted
@@ -151,7 +154,7 @@ void InsertMemoPiece(QTextCursor& cursor, const MemoPiece& piece) {
       qsizetype b = at;
       while (b < end && !EndsBlock(text[b].unicode())) ++b;
       if (b < end) {
-        cursor.insertText(text.mid(at, b - at).toString());
+        cursor.insertText(text.mid(at, b - at).toString(), plain);
         cursor.insertBlock(QTextBlockFormat());
         at = b + 1;
         if (text[b] == QLatin1Char('\r') && at < end &&
@@ -160,7 +163,7 @@ void InsertMemoPiece(QTextCursor& cursor, const MemoPiece& piece) {
         carriesOn = false;
       }
     }
-    if (end > at) cursor.insertText(text.mid(at, end - at).toString());
+    if (end > at) cursor.insertText(text.mid(at, end - at).toString(), plain);
     at = end;
     if (i < piece.continued.size()) {
       cursor.insertBlock(ContinuedFormat());

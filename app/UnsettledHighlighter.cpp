@@ -1,11 +1,13 @@
 #include "UnsettledHighlighter.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <algorithm>
 
 #include "LineSlice.h"
+#include "ResultBox.h"
 #include "TextBridge.h"
 
 using lanterwick::ResultGroup;
@@ -15,10 +17,6 @@ UnsettledHighlighter::UnsettledHighlighter(QPlainTextEdit* memo)
   format_.setForeground(Colour());
   format_.setFontWeight(QFont::DemiBold);
 
-  // Marks move before the blocks are coloured again, so this connection
-  // comes ahead of the one setDocument makes.
-  connect(memo->document(), &QTextDocument::contentsChange, this,
-          &UnsettledHighlighter::AdjustMarks);
   setDocument(memo->document());
 
   refresh_.setSingleShot(true);
@@ -51,12 +49,13 @@ void UnsettledHighlighter::highlightBlock(const QString& text) {
   setCurrentBlockState(kColoured);
   if (text.isEmpty() && !ContinuesLine(block)) return;
   const LineSlice slice(block);
+  const std::vector<int> marks = SliceMarks(block, slice);
   for (const ResultGroup& group :
        lanterwick::FindGroups(Utf16View(slice.Text()))) {
     const int open = static_cast<int>(group.open);
     const int close = static_cast<int>(group.close);
     if (close < slice.Begin() || open >= slice.End()) continue;
-    if (!IsUnsettled(slice, group)) continue;
+    if (!IsUnsettled(slice, group, marks)) continue;
     const int from = std::max(open, slice.Begin());
     const int to = std::min(close + 1, slice.End());
     setFormat(from - slice.Begin(), to - from, format_);
@@ -71,65 +70,18 @@ void UnsettledHighlighter::highlightBlock(const QString& text) {
 }
 
 bool UnsettledHighlighter::IsUnsettled(const LineSlice& slice,
-                                       const ResultGroup& group) const {
+                                       const ResultGroup& group,
+                                       const std::vector<int>& marks) {
   if (lanterwick::HoldsSeveralReadings(Utf16View(slice.Text()), group))
     return true;
-  if (marked_.empty()) return false;
+  if (marks.empty()) return false;
   const int at = slice.Position(static_cast<int>(group.open));
-  return std::binary_search(marked_.begin(), marked_.end(), at);
+  return std::binary_search(marks.begin(), marks.end(), at);
 }
 
 void UnsettledHighlighter::SetBlockNotColoured(const QTextBlock& block) {
   QTextBlock b = block;
   b.setUserState(kNotColoured);
-}
-
-void UnsettledHighlighter::MarkGroups(const std::vector<int>& positions) {
-  if (positions.empty()) return;
-  std::vector<int> merged;
-  merged.reserve(marked_.size() + positions.size());
-  std::merge(marked_.begin(), marked_.end(), positions.begin(), positions.end(),
-             std::back_inserter(merged));
-  merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
-  marked_ = std::move(merged);
-  // Their blocks are coloured again when next in view.
-  QTextDocument* doc = memo_->document();
-  int lastBlock = -1;
-  for (int at : positions) {
-    const QTextBlock block = doc->findBlock(at);
-    if (!block.isValid() || block.blockNumber() == lastBlock) continue;
-    lastBlock = block.blockNumber();
-    SetBlockNotColoured(block);
-  }
-  refresh_.start();
-}
-
-void UnsettledHighlighter::UnmarkGroup(int position) {
-  const auto it = std::lower_bound(marked_.begin(), marked_.end(), position);
-  if (it == marked_.end() || *it != position) return;
-  marked_.erase(it);
-  const QTextBlock block = memo_->document()->findBlock(position);
-  if (block.isValid()) rehighlightBlock(block);
-}
-
-void UnsettledHighlighter::MarkFallbackGroups(
-    int at, const std::vector<lanterwick::GroupSpan>& spans) {
-  std::vector<int> positions;
-  positions.reserve(spans.size());
-  for (const lanterwick::GroupSpan& span : spans)
-    positions.push_back(at + static_cast<int>(span.offset));
-  std::sort(positions.begin(), positions.end());
-  MarkGroups(positions);
-}
-
-void UnsettledHighlighter::AdjustMarks(int position, int removed, int added) {
-  if (marked_.empty()) return;
-  const auto first = std::lower_bound(marked_.begin(), marked_.end(), position);
-  const auto afterRemoved =
-      std::lower_bound(first, marked_.end(), position + removed);
-  // A mark inside the removed text goes with it.
-  const auto kept = marked_.erase(first, afterRemoved);
-  for (auto it = kept; it != marked_.end(); ++it) *it += added - removed;
 }
 
 void UnsettledHighlighter::ColourVisibleBlocks() {
@@ -149,36 +101,60 @@ void UnsettledHighlighter::ColourVisibleBlocks() {
   refreshing_ = false;
 }
 
-std::optional<std::pair<int, int>> UnsettledHighlighter::Find(
+UnsettledHighlighter::Search UnsettledHighlighter::StartSearch(
     int from, bool backward) const {
+  Search search;
+  search.from = from;
+  search.backward = backward;
+  search.block = memo_->document()->findBlock(from);
+  return search;
+}
+
+bool UnsettledHighlighter::Continue(Search& search, int budgetMs) const {
   const QTextDocument* doc = memo_->document();
-  const QTextBlock start = doc->findBlock(from);
-  if (!start.isValid()) return std::nullopt;
-  QTextBlock block = start;
+  const int from = search.from;
+  const bool backward = search.backward;
+  QElapsedTimer clock;
+  clock.start();
   // The start block is searched twice: from `from` first, and, after the
   // wrap, on the other side of it.
-  for (int pass = 0; pass <= doc->blockCount(); ++pass) {
+  for (; search.block.isValid() && search.pass <= doc->blockCount();
+       ++search.pass) {
+    const QTextBlock block = search.block;
     const LineSlice slice(block);
-    std::optional<std::pair<int, int>> found;
+    const std::vector<int> marks = SliceMarks(block, slice);
+    const bool first = search.pass == 0;
+    const bool last = search.pass == doc->blockCount();
     for (const ResultGroup& group :
          lanterwick::FindGroups(Utf16View(slice.Text()))) {
       const int open = static_cast<int>(group.open);
       // Each group is found in the block where it opens.
       if (open < slice.Begin() || open >= slice.End()) continue;
       const int at = slice.Position(open);
-      const bool inRange =
-          pass == 0 ? (backward ? at < from : at >= from) : true;
-      if (!inRange || !IsUnsettled(slice, group)) continue;
-      if (pass == doc->blockCount() && (backward ? at < from : at >= from))
-        continue;  // seen in the first pass
-      found =
+      const bool ahead = backward ? at < from : at >= from;
+      if ((first && !ahead) || (last && ahead)) continue;  // (seen before)
+      if (!IsUnsettled(slice, group, marks)) continue;
+      search.found =
           std::pair{at, slice.Position(static_cast<int>(group.close)) + 1 - at};
       if (!backward) break;
     }
-    if (found) return found;
-    block = backward ? block.previous() : block.next();
-    if (!block.isValid())
-      block = backward ? doc->lastBlock() : doc->firstBlock();
+    if (search.found) return true;
+    search.block = backward ? block.previous() : block.next();
+    if (!search.block.isValid())
+      search.block = backward ? doc->lastBlock() : doc->firstBlock();
+    // At least one block a call, so that every call gets on.
+    if (budgetMs >= 0 && clock.elapsed() >= budgetMs &&
+        search.pass < doc->blockCount()) {
+      ++search.pass;
+      return false;
+    }
   }
-  return std::nullopt;
+  return true;
+}
+
+std::optional<std::pair<int, int>> UnsettledHighlighter::Find(
+    int from, bool backward) const {
+  Search search = StartSearch(from, backward);
+  Continue(search, -1);
+  return search.found;
 }

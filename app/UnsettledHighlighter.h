@@ -1,8 +1,8 @@
 // Colours the groups of the result box that still leave a choice: groups of
 // several readings, and groups the annotation marked as decided only by the
-// per-character default. Only blocks in or near the view are coloured, so
-// that a result of many megabytes costs no more than a screenful; the rest
-// are coloured as they scroll into view.
+// per-character default (see ResultBox), and finds them for F3. Only blocks in
+// or near the view are coloured, so that a result of many megabytes costs no
+// more than a screenful; the rest are coloured as they scroll into view.
 #pragma once
 
 #include <QSyntaxHighlighter>
@@ -11,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-#include "annotation/Render.h"
 #include "results/ResultGroups.h"
 
 class LineSlice;
@@ -23,26 +22,29 @@ class UnsettledHighlighter : public QSyntaxHighlighter {
  public:
   explicit UnsettledHighlighter(QPlainTextEdit* memo);
 
-  // Marks the groups that open at these document positions (ascending) as
-  // unsettled although they hold one reading. Marks move with edits and go
-  // with the "(" they stand on.
-  void MarkGroups(const std::vector<int>& positions);
-  // The same for groups the annotation reported as decided by the default
-  // alone, given as offsets into a piece of result inserted at `at`.
-  void MarkFallbackGroups(int at,
-                          const std::vector<lanterwick::GroupSpan>& spans);
-  // Takes the mark off the group that opens at `position`: the user has
-  // settled it.
-  void UnmarkGroup(int position);
-  const std::vector<int>& MarkedGroups() const { return marked_; }
+  // Whether `group` of `slice` asks for a look; `marks` are the marked
+  // positions of the slice (SliceMarks).
+  static bool IsUnsettled(const LineSlice& slice,
+                          const lanterwick::ResultGroup& group,
+                          const std::vector<int>& marks);
 
-  // Whether `group` of `slice` asks for a look.
-  bool IsUnsettled(const LineSlice& slice,
-                   const lanterwick::ResultGroup& group) const;
-
-  // The next unsettled group after document position `from`, or the last
-  // one before it when `backward`; wraps around the document once.
-  // Returns its document position and size.
+  // A search for the next unsettled group after a document position, or
+  // the last one before it when backward; it wraps around the document
+  // once. It can go on over several turns of the event loop, so that a
+  // long one does not stall the window.
+  struct Search {
+    int from = 0;
+    bool backward = false;
+    QTextBlock block;
+    int pass = 0;
+    // The group found: its document position and size.
+    std::optional<std::pair<int, int>> found;
+  };
+  Search StartSearch(int from, bool backward) const;
+  // Goes on with `search` for about `budgetMs` (all of it when negative);
+  // false while it is not done yet.
+  bool Continue(Search& search, int budgetMs) const;
+  // The whole search at once.
   std::optional<std::pair<int, int>> Find(int from, bool backward) const;
 
   static QColor Colour();
@@ -58,13 +60,11 @@ class UnsettledHighlighter : public QSyntaxHighlighter {
   enum BlockState { kNotColoured = 1, kColoured = 2 };
 
   bool NearView(int blockNumber) const;
-  void AdjustMarks(int position, int removed, int added);
   void ColourVisibleBlocks();
   void SetBlockNotColoured(const QTextBlock& block);
 
   QPlainTextEdit* memo_;
   QTextCharFormat format_;
-  std::vector<int> marked_;
   int firstVisible_ = 0;
   int visibleBlocks_ = 64;   // an upper bound, refreshed on view changes
   bool refreshing_ = false;  // colouring blocks that came into view

@@ -7,9 +7,12 @@
 // Every figure is measured with the colouring on and off, in the same
 // process; "stall" is the longest time between two turns of the event
 // loop. Use QT_QPA_PLATFORM=offscreen without a display.
+#include <time.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -26,13 +29,24 @@
 #include "FileCommands.h"
 #include "Form1.h"
 #include "PasteEdit.h"
+#include "ReadingPicker.h"
+#include "ResultBox.h"
 #include "ResultCleanUp.h"
+#include "RubyCopier.h"
 #include "TextBridge.h"
 #include "UnsettledHighlighter.h"
-#include "WindowFeatures.h"
 #include "dictionary/CharTable.h"
 
 namespace {
+
+// CPU time of this thread: on a busy machine the wall clock says more
+// about the other processes than about this one.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 +
+         static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // Records the longest gap between turns of the event loop.
 class StallMeter {
@@ -82,7 +96,8 @@ struct Figures {
   double scrollMeanMs = 0;
   qint64 f3WorstMs = 0;
   qint64 clearMs = 0, clearStallMs = 0;
-  qint64 f3NoneMs = 0;
+  qint64 f3NoneMs = 0, f3NoneStallMs = 0;
+  double f3NoneCallCpuMs = 0;  // the window's thread, before F3 returns
   qint64 rubyMs = 0, rubyStallMs = 0;
   int resultMUnits = 0;
 };
@@ -91,8 +106,8 @@ Figures Measure(const QString& input, bool colouring) {
   Figures f;
   TForm1 form;
   form.show();
-  auto* features = form.findChild<WindowFeatures*>();
-  UnsettledHighlighter* highlighter = features->Highlighter();
+  auto* box = form.findChild<ResultBox*>();
+  UnsettledHighlighter* highlighter = box->Highlighter();
   auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo_Info"));
   if (!colouring) highlighter->setDocument(nullptr);
   form.findChild<PasteEdit*>(QStringLiteral("Memo1"))->setPlainText(input);
@@ -137,15 +152,16 @@ Figures Measure(const QString& input, bool colouring) {
   for (int i = 0; i < 101; ++i) {
     QElapsedTimer step;
     step.start();
-    features->GoToUnsettled(i == 100);
+    box->GoToUnsettled(i == 100);
     f.f3WorstMs = std::max(f.f3WorstMs, step.elapsed());
   }
 
   // Copy as ruby of the whole result.
-  QSignalSpy copied(features, &WindowFeatures::RubyCopied);
+  auto* copier = form.findChild<RubyCopier*>();
+  QSignalSpy copied(copier, &RubyCopier::RubyCopied);
   clock.restart();
   stall.Start();
-  features->CopyAsRuby();
+  copier->CopyAsRuby();
   WaitUntil([&] { return copied.count() > 0; });
   f.rubyMs = clock.elapsed();
   f.rubyStallMs = stall.StopMs();
@@ -161,10 +177,46 @@ Figures Measure(const QString& input, bool colouring) {
   f.clearStallMs = stall.StopMs();
 
   // F3 with nothing left to settle walks the whole result.
+  QSignalSpy searched(box, &ResultBox::SearchFinished);
   clock.restart();
-  features->GoToUnsettled(false);
+  stall.Start();
+  const double cpu = ThreadCpuMs();
+  box->GoToUnsettled(false);
+  f.f3NoneCallCpuMs = ThreadCpuMs() - cpu;
+  WaitUntil([&] { return searched.count() > 0; });
   f.f3NoneMs = clock.elapsed();
+  f.f3NoneStallMs = stall.StopMs();
   return f;
+}
+
+// The menu on a group of one reading in the middle of one line of `chars`
+// characters, which offers the character's readings: the time until it is
+// open.
+void MenuOnLongLine(int chars) {
+  TForm1 form;
+  form.show();
+  auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo_Info"));
+  SetMemoText(
+      memo, QStringLiteral("(h\u00e1ng)").repeated(chars) + QLatin1Char('\n') +
+                QStringLiteral("\u884c").repeated(chars) + QLatin1Char('\n'));
+  QCoreApplication::processEvents();
+  auto* picker = form.findChild<ReadingPicker*>();
+  QElapsedTimer clock;
+  clock.start();
+  const double cpu = ThreadCpuMs();
+  picker->ShowMenu(6 * (chars / 2) + 2, QPoint(100, 100));
+  const qint64 ms = clock.elapsed();
+  const double cpuMs = ThreadCpuMs() - cpu;
+  int readings = 0;
+  if (auto* menu = form.findChild<QMenu*>(QStringLiteral("ResultMenu"))) {
+    for (QAction* action : menu->actions())
+      readings += action->objectName() == QLatin1String("Reading");
+    menu->close();
+  }
+  std::printf(
+      "menu on a one-reading group, line of %d M characters: %lld ms "
+      "(CPU %.0f ms; %d readings offered)\n",
+      chars >> 20, static_cast<long long>(ms), cpuMs, readings);
 }
 
 void OpenFiles(const QString& text) {
@@ -228,7 +280,8 @@ int main(int argc, char** argv) {
         "scroll step mean %.1f ms worst %lld ms, F3 worst %lld ms, "
         "copy as ruby %lld ms (stall %lld ms), remove parentheses %lld ms "
         "(stall %lld ms), "
-        "F3 finding none %lld ms\n",
+        "F3 finding none %lld ms (stall %lld ms, CPU before it returns "
+        "%.0f ms)\n",
         colouring ? "on" : "off", f.resultMUnits,
         static_cast<long long>(f.runMs), static_cast<long long>(f.runStallMs),
         f.scrollMeanMs, static_cast<long long>(f.scrollWorstMs),
@@ -236,8 +289,10 @@ int main(int argc, char** argv) {
         static_cast<long long>(f.rubyStallMs),
         static_cast<long long>(f.clearMs),
         static_cast<long long>(f.clearStallMs),
-        static_cast<long long>(f.f3NoneMs));
+        static_cast<long long>(f.f3NoneMs),
+        static_cast<long long>(f.f3NoneStallMs), f.f3NoneCallCpuMs);
   }
+  for (int chars : {2 << 20, 6 << 20}) MenuOnLongLine(chars);
   // Files of tens of megabytes.
   QString big;
   const double fileMb = argc > 3 ? std::atof(argv[3]) : 30.0;

@@ -22,8 +22,8 @@
 #include <ctime>
 
 #include "Form1.h"
+#include "RubyCopier.h"
 #include "TextBridge.h"
-#include "WindowFeatures.h"
 #include "dictionary/CharTable.h"
 
 namespace {
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   TForm1 form;
   form.show();
   auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo_Info"));
-  auto* features = form.findChild<WindowFeatures*>();
+  auto* features = form.findChild<RubyCopier*>();
   SetMemoText(memo, result);
   const double resultMb =
       static_cast<double>(result.size()) * 2 / 1e6 * 0.95367;
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   longest = last = longestCpu = 0;
   const double before = StatusMb("VmRSS:");
   ResetPeak();
-  QSignalSpy copied(features, &WindowFeatures::RubyCopied);
+  QSignalSpy copied(features, &RubyCopier::RubyCopied);
   clock.start();
   lastCpu = ThreadCpuNs();
   tick.start();

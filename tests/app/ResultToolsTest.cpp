@@ -19,9 +19,10 @@
 #include "FormHelpers.h"
 #include "PasteEdit.h"
 #include "ReadingPicker.h"
+#include "ResultBox.h"
+#include "RubyCopier.h"
 #include "Style.h"
 #include "UnsettledHighlighter.h"
-#include "WindowFeatures.h"
 #include "results/ResultGroups.h"
 #include "results/RubyHtml.h"
 
@@ -230,8 +231,8 @@ void ResultToolsTest::groupsThatNoLongerParseOfferNothing() {
   QVERIFY(ShowActive(form));
   QPlainTextEdit* memo = Result(form);
   memo->setPlainText(text);
-  auto* features = form.findChild<WindowFeatures*>();
-  features->Picker()->ShowMenu(at, form.mapToGlobal(QPoint(100, 300)));
+  auto* box = form.findChild<ResultBox*>();
+  box->Picker()->ShowMenu(at, form.mapToGlobal(QPoint(100, 300)));
   QMenu* menu = OpenMenu();
   QVERIFY(menu);
   QCOMPARE(ReadingEntries(menu), readings);
@@ -276,7 +277,7 @@ void ResultToolsTest::oneReadingOffersTheCharactersReadings() {
   QPlainTextEdit* memo = Result(form);
   SetMemoText(memo, text);
   const QString before = MemoText(memo);
-  auto* picker = form.findChild<WindowFeatures*>()->Picker();
+  auto* picker = form.findChild<ResultBox*>()->Picker();
   picker->ShowMenu(at, form.mapToGlobal(QPoint(100, 300)));
   QMenu* menu = OpenMenu();
   QVERIFY(menu);
@@ -308,13 +309,13 @@ void ResultToolsTest::settlingAMarkedGroupTakesItsMarkOff() {
   TForm1 form;
   QVERIFY(ShowActive(form));
   const auto best = InBestMode(form);
-  auto* features = form.findChild<WindowFeatures*>();
+  auto* box = form.findChild<ResultBox*>();
   QPlainTextEdit* memo = Result(form);
   QVERIFY(Annotate(form, QStringLiteral("丌丂\n银行")));
-  QCOMPARE(features->Highlighter()->MarkedGroups(), (std::vector<int>{0, 4}));
+  QCOMPARE(box->MarkedGroups(), (std::vector<int>{0, 4}));
 
   // Confirming the reading shown changes nothing but the mark.
-  features->Picker()->ShowMenu(2, form.mapToGlobal(QPoint(100, 300)));
+  box->Picker()->ShowMenu(2, form.mapToGlobal(QPoint(100, 300)));
   QMenu* menu = OpenMenu();
   QVERIFY(menu);
   const QStringList readings = ReadingEntries(menu);
@@ -324,16 +325,16 @@ void ResultToolsTest::settlingAMarkedGroupTakesItsMarkOff() {
   CloseMenu(menu);
   QCOMPARE(MemoText(memo),
            QStringLiteral("(jī)(kǎo)\n丌丂\n(yín)(háng)\n银行\n"));
-  QCOMPARE(features->Highlighter()->MarkedGroups(), (std::vector<int>{4}));
+  QCOMPARE(box->MarkedGroups(), (std::vector<int>{4}));
 
   // Another reading replaces it.
-  features->Picker()->ShowMenu(6, form.mapToGlobal(QPoint(100, 300)));
+  box->Picker()->ShowMenu(6, form.mapToGlobal(QPoint(100, 300)));
   menu = OpenMenu();
   QVERIFY(menu);
   QVERIFY(ReadingEntries(menu).size() >= 2);
   menu->actions().at(1)->trigger();
   CloseMenu(menu);
-  QVERIFY(features->Highlighter()->MarkedGroups().empty());
+  QVERIFY(box->MarkedGroups().empty());
   QVERIFY(!MemoText(memo).startsWith(QStringLiteral("(jī)(kǎo)")));
 }
 
@@ -347,7 +348,7 @@ void ResultToolsTest::noReadingsWhileAPasteGoesIn() {
   memo->ReplaceAll(big);
   QVERIFY(memo->IsPasting());
   // The text is not the user's to edit until the paste is complete.
-  auto* picker = form.findChild<WindowFeatures*>()->Picker();
+  auto* picker = form.findChild<ResultBox*>()->Picker();
   picker->ShowMenu(3, form.mapToGlobal(QPoint(100, 300)));
   QMenu* menu = OpenMenu();
   QVERIFY(menu);
@@ -401,7 +402,7 @@ void ResultToolsTest::aGroupAcrossTheCutOfALongLine() {
 
   // Its readings are offered from its part in the second block, and the
   // choice replaces it whole.
-  auto* picker = form.findChild<WindowFeatures*>()->Picker();
+  auto* picker = form.findChild<ResultBox*>()->Picker();
   picker->ShowMenu(second.position() + 3, form.mapToGlobal(QPoint(100, 300)));
   QMenu* menu = OpenMenu();
   QVERIFY(menu);
@@ -444,28 +445,31 @@ void ResultToolsTest::markedGroupsAreColouredAndMoveWithEdits() {
   TForm1 form;
   QVERIFY(ShowActive(form));
   QPlainTextEdit* memo = Result(form);
-  memo->setPlainText(QStringLiteral("(zhōng)(guó)(de)\n中国的\n"));
-  auto* highlighter = form.findChild<WindowFeatures*>()->Highlighter();
-  // As the annotation reports them: offsets into the piece inserted at 0.
-  highlighter->MarkFallbackGroups(0, {{12, 4}, {0, 7}});
+  memo->clear();
+  auto* box = form.findChild<ResultBox*>();
+  // As a run appends them: offsets into the piece, at the end of the box.
+  MemoPiece piece;
+  MemoCutter().Append(QStringLiteral("(zhōng)(guó)(de)\n中国的\n"), piece,
+                      {0, 12});
+  box->Append(piece);
   QTRY_COMPARE(Coloured(memo, 0).size(), 2);
   QCOMPARE(Coloured(memo, 0).at(1).start, 12);
   // Colouring changes formats only: the marks stay where they are.
-  highlighter->rehighlight();
-  QCOMPARE(highlighter->MarkedGroups(), (std::vector<int>{0, 12}));
+  box->Highlighter()->rehighlight();
+  QCOMPARE(box->MarkedGroups(), (std::vector<int>{0, 12}));
 
   // Text put before moves the marks; a removed "(" takes its mark along.
   QTextCursor cursor(memo->document());
   cursor.insertText(QStringLiteral("xx"));
-  QCOMPARE(highlighter->MarkedGroups(), (std::vector<int>{2, 14}));
+  QCOMPARE(box->MarkedGroups(), (std::vector<int>{2, 14}));
   cursor.setPosition(2);
   cursor.setPosition(9, QTextCursor::KeepAnchor);
   cursor.removeSelectedText();  // "(zhōng)"
-  QCOMPARE(highlighter->MarkedGroups(), (std::vector<int>{7}));
+  QCOMPARE(box->MarkedGroups(), (std::vector<int>{7}));
   QTRY_COMPARE(Coloured(memo, 0).size(), 1);
   QCOMPARE(Coloured(memo, 0).at(0).start, 7);
   memo->clear();
-  QVERIFY(highlighter->MarkedGroups().empty());
+  QVERIFY(box->MarkedGroups().empty());
 }
 
 // A run in the best mode marks the groups the chooser settled by the
@@ -475,7 +479,7 @@ void ResultToolsTest::groupsChosenByTheDefaultAloneAreMarked() {
   TForm1 form;
   QVERIFY(ShowActive(form));
   const auto best = InBestMode(form);
-  auto* highlighter = form.findChild<WindowFeatures*>()->Highlighter();
+  auto* box = form.findChild<ResultBox*>();
   QPlainTextEdit* memo = Result(form);
 
   // 丌 and 丂 alone: no word, rule or model speaks for a reading; 银行 is
@@ -483,7 +487,7 @@ void ResultToolsTest::groupsChosenByTheDefaultAloneAreMarked() {
   QVERIFY(Annotate(form, QStringLiteral("丌丂\n银行")));
   QCOMPARE(MemoText(memo),
            QStringLiteral("(jī)(kǎo)\n丌丂\n(yín)(háng)\n银行\n"));
-  QCOMPARE(highlighter->MarkedGroups(), (std::vector<int>{0, 4}));
+  QCOMPARE(box->MarkedGroups(), (std::vector<int>{0, 4}));
   const auto colouredUnits = [&] {
     int units = 0;
     for (const auto& range : Coloured(memo, 0)) units += range.length;
@@ -500,7 +504,7 @@ void ResultToolsTest::groupsChosenByTheDefaultAloneAreMarked() {
   QTest::mouseClick(Control<QPushButton>(form, "Button_Search"),
                     Qt::LeftButton);
   QVERIFY(finished.wait(10000));
-  const std::vector<int> marks = highlighter->MarkedGroups();
+  const std::vector<int> marks = box->MarkedGroups();
   QCOMPARE(marks.size(), std::size_t{6001});
   for (const int at : marks)
     QCOMPARE(memo->document()->characterAt(at), QLatin1Char('('));
@@ -581,8 +585,7 @@ void ResultToolsTest::copyAsRubyParsesBack() {
   end.movePosition(QTextCursor::End);
   end.insertText(QStringLiteral("a&b\n"));
   memo->setFocus();
-  QSignalSpy copied(form.findChild<WindowFeatures*>(),
-                    &WindowFeatures::RubyCopied);
+  QSignalSpy copied(form.findChild<RubyCopier*>(), &RubyCopier::RubyCopied);
   QTest::keyClick(form.windowHandle(), Qt::Key_C,
                   Qt::ControlModifier | Qt::ShiftModifier);
   QVERIFY(!copied.isEmpty() || copied.wait(10000));
@@ -642,9 +645,9 @@ void ResultToolsTest::rubyCopyTakesTheWholeText() {
   QPlainTextEdit* memo = Result(form);
   SetMemoText(memo, text);
   QCOMPARE(MemoText(memo), text);
-  auto* features = form.findChild<WindowFeatures*>();
-  QSignalSpy copied(features, &WindowFeatures::RubyCopied);
-  features->CopyAsRuby();
+  auto* copier = form.findChild<RubyCopier*>();
+  QSignalSpy copied(copier, &RubyCopier::RubyCopied);
+  copier->CopyAsRuby();
   QVERIFY(copied.wait(10000));
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   QCOMPARE(data->text(), text);
@@ -678,8 +681,7 @@ void ResultToolsTest::screenshots() {
   // on one of them offers its character's readings.
   const auto best = InBestMode(form);
   QVERIFY(Annotate(form, kSample + QStringLiteral("\n他见了我，为难地笑了。")));
-  const std::vector<int>& marks =
-      form.findChild<WindowFeatures*>()->Highlighter()->MarkedGroups();
+  const std::vector<int>& marks = form.findChild<ResultBox*>()->MarkedGroups();
   QVERIFY(!marks.empty());
   const int marked = marks.front();
   QTRY_VERIFY(!Coloured(memo, marked).isEmpty());
