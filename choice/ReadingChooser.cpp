@@ -6,9 +6,8 @@
 #include <limits>
 
 #include "choice/ChoiceHash.h"
-#include "pinyin/Tones.h"
-
 #include "choice/OwnWords.h"
+#include "pinyin/Tones.h"
 
 namespace lanterwick {
 namespace {
@@ -349,13 +348,23 @@ namespace {
 bool MayBeLightByRule(char32_t c) {
   constexpr std::uint64_t kLow = [] {
     std::uint64_t bits = 0;
-    for (char32_t r : U"子头过吗呢吧啊啦嘛呀哦") bits |= std::uint64_t{1} << (r & 63);
+    for (char32_t r : U"子头过吗呢吧啊啦嘛呀哦")
+      bits |= std::uint64_t{1} << (r & 63);
     return bits;
   }();
   if (!((kLow >> (c & 63)) & 1)) return false;
   switch (c) {
-    case U'子': case U'头': case U'过': case U'吗': case U'呢': case U'吧':
-    case U'啊': case U'啦': case U'嘛': case U'呀': case U'哦':
+    case U'子':
+    case U'头':
+    case U'过':
+    case U'吗':
+    case U'呢':
+    case U'吧':
+    case U'啊':
+    case U'啦':
+    case U'嘛':
+    case U'呀':
+    case U'哦':
       return true;
     default:
       return false;
@@ -381,7 +390,8 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       // The end of a word (孩子, 小伙子, 石头), or before 们 (孩子们); 子
       // also alone after a word the data lacks (包子).
       const Segmenter::Word w = words.At(p);
-      if (w.begin < p) return w.end == p + 1 || (w.end == p + 2 && next == U'们');
+      if (w.begin < p)
+        return w.end == p + 1 || (w.end == p + 2 && next == U'们');
       // Not 其子, 之子 (a son), nor 子 starting a word the data lacks.
       return c == U'子' && w.end == p + 1 && (!IsHan(next) || next == U'们') &&
              !In(u"的了是和与及在对给把被其之个位名", prev);
@@ -433,7 +443,6 @@ bool LightByRule(Segmenter& words, std::size_t p) {
 
 }  // namespace
 
-
 int ReadingChooser::Ruled(std::span<const char32_t> cps, std::size_t p,
                           std::uint32_t id, unsigned readings) const {
   // After 姓, the reading the character takes as a surname.
@@ -471,6 +480,24 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   const unsigned fallback = kPolyDefault[poly] & 0xF;
   const unsigned inWord = kPolyDefault[poly] >> 4;
 
+  // A surname starting a name (解缙, 单雄信): first in its clause, a word
+  // of its own, two more characters after it, none of them a function
+  // word. Only for surnames whose other readings seldom start a clause
+  // alone: 曾 (曾任), 任, 查, 宁 and 召 often do.
+  if (In(u"解单朴仇区翟", cps[p]) && (p == 0 || !IsHan(cps[p - 1])) &&
+      p + 2 < cps.size() && IsHan(cps[p + 1]) && IsHan(cps[p + 2]) &&
+      !In(u"在是有经被把对为与和从向给以于也都就还又才将会能可要说到过了着的"
+          u"地得一不这那个些",
+          cps[p + 1])) {
+    const char32_t* const end = kSurnameChar + kSurnameCount;
+    const char32_t* const at = std::lower_bound(kSurnameChar, end, cps[p]);
+    if (at != end && *at == cps[p] &&
+        kSurnameReading[at - kSurnameChar] < readings) {
+      const Segmenter::Word alone = words.At(p);
+      if (alone.begin == p && alone.end == p + 1)
+        return {kSurnameReading[at - kSurnameChar], ChoiceSource::kEvidence, 0};
+    }
+  }
   if (const std::u16string_view set = Override(cps, p); !set.empty()) {
     const ReadingList own = table_.Readings(id);
     for (unsigned k = 0; k < readings; ++k)
@@ -587,7 +614,8 @@ void ReadingChooser::Take(std::uint32_t id, std::u16string_view syllable,
   const unsigned n = readings_[id];
   for (unsigned k = 0; k < n; ++k) {
     if (table_.Readings(id)[k] == syllable) {
-      if (n > 1) choice = {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
+      if (n > 1)
+        choice = {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
       return;
     }
   }
@@ -634,7 +662,8 @@ constexpr std::size_t kMaxOwn = ReadingChooser::kMaxOwnWord;
     const std::size_t len = w.word.size();
     if (len > kMaxOwn || len > cps.size() - p) continue;
     bool same = true;
-    for (std::size_t j = 0; j < len && same; ++j) same = cps[p + j] == w.word[j];
+    for (std::size_t j = 0; j < len && same; ++j)
+      same = cps[p + j] == w.word[j];
     if (!same) continue;
     const Segmenter::Word first = words.At(p);
     const Segmenter::Word last = words.At(p + len - 1);
@@ -711,8 +740,8 @@ bool ReadingChooser::DecideByOwnWord(
   if (decides == nullptr) return false;
   const bool other =
       !decides->other.empty() && OtherMeaning(decides->word, cps, from);
-  const std::u16string_view syllable = OwnWord::Syllable(
-      other ? decides->other : decides->reading, p - from);
+  const std::u16string_view syllable =
+      OwnWord::Syllable(other ? decides->other : decides->reading, p - from);
   const std::uint32_t id = ids[p];
   if (cps[p] == U'一' || cps[p] == U'不') {
     // The tone change decides these; a listed light one (差不多) stays.
@@ -773,12 +802,11 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     const bool numeral = IsNumeral(prev) || prev == U'第' || prev == U'初';
     const bool decimal = (prev == U'点' || prev == U'比') && IsNumeral(prev2);
     const bool counts = IsNumeral(after1) && !In(u"百千万亿", after1);
-    const bool orders =
-        after1 == U'月' || In(u"楼号", after1) ||
-        (after1 == U'点' && IsNumeral(after2)) ||
-        (after1 == U'年' && after2 == U'级') ||
-        (after1 == U'季' && after2 == U'度') ||
-        (after1 == U'等' && In(u"奖品功座舱", after2));
+    const bool orders = after1 == U'月' || In(u"楼号", after1) ||
+                        (after1 == U'点' && IsNumeral(after2)) ||
+                        (after1 == U'年' && after2 == U'级') ||
+                        (after1 == U'季' && after2 == U'度') ||
+                        (after1 == U'等' && In(u"奖品功座舱", after2));
     if (numeral || decimal || counts || orders) continue;
     const Segmenter::Word word = words.At(i);
     if (word.end - word.begin > 1 && word.end == i + 1) continue;
