@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -190,6 +191,8 @@ void TForm1::CreateStatusBar() {
           [message](const QString& text) {
             message->setText(text);
             message->setVisible(!text.isEmpty());
+            QAccessibleEvent changed(message, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&changed);
           });
   ProgressBar1 = new QProgressBar(StatusBar1);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));

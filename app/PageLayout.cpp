@@ -73,29 +73,26 @@ PrintText ParsePrintText(std::u16string_view result, ToneStyle tone) {
   PrintText out;
   const std::vector<std::u16string_view> lines = Lines(result);
   std::vector<ResultGroup> groups;
+  std::vector<std::u16string_view> chars;
   auto add = [&](std::u16string_view ch, std::u16string reading) {
     out.cells.push_back({ch, std::move(reading), IsHan(CodePoint(ch))});
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     PrintText::Line line;
     line.begin = out.cells.size();
-    if (i + 1 < lines.size() && ReadingsLineGroups(lines[i], groups)) {
-      const std::vector<std::u16string_view> chars =
-          LineCharacters(lines[i + 1]);
-      if (chars.size() == groups.size()) {
-        for (std::size_t k = 0; k < chars.size(); ++k) {
-          const auto readings = GroupReadings(lines[i], groups[k]);
-          std::u16string reading;
-          if (!readings.empty())
-            reading = StyleReadings(readings.front(), tone);
-          line.readings = line.readings || !reading.empty();
-          add(chars[k], std::move(reading));
-        }
-        line.end = out.cells.size();
-        out.lines.push_back(line);
-        ++i;
-        continue;
+    if (i + 1 < lines.size() &&
+        PairsWith(lines[i], lines[i + 1], groups, chars)) {
+      for (std::size_t k = 0; k < chars.size(); ++k) {
+        const auto readings = GroupReadings(lines[i], groups[k]);
+        std::u16string reading;
+        if (!readings.empty()) reading = StyleReadings(readings.front(), tone);
+        line.readings = line.readings || !reading.empty();
+        add(chars[k], std::move(reading));
       }
+      line.end = out.cells.size();
+      out.lines.push_back(line);
+      ++i;
+      continue;
     }
     for (std::u16string_view ch : LineCharacters(lines[i])) add(ch, {});
     line.end = out.cells.size();

@@ -34,15 +34,24 @@ function(lanterwick_host_tool name)
     target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
     return()
   endif()
+  # Not LANTERWICK_HOST_TOOLS_DIR: a tool may be defined in any folder, and
+  # the variable lives only in the one that included this file first.
+  set(host_dir ${CMAKE_BINARY_DIR}/host-tools)
   file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
-  set(location ${LANTERWICK_HOST_TOOLS_DIR}/${rel}/${name})
+  set(location ${host_dir}/${rel}/${name})
   # Always run: the host build itself knows what is out of date.
   add_custom_target(${name}_for_host
-    COMMAND ${CMAKE_COMMAND} --build ${LANTERWICK_HOST_TOOLS_DIR}
-            --target ${name}
+    COMMAND ${CMAKE_COMMAND} --build ${host_dir} --target ${name}
     BYPRODUCTS ${location}
     COMMENT "Building ${name} for the build machine"
     VERBATIM)
+  # One host build at a time: two at once in the same folder would race
+  # on the libraries they share.
+  get_property(previous GLOBAL PROPERTY LANTERWICK_LAST_HOST_TOOL)
+  if(previous)
+    add_dependencies(${name}_for_host ${previous}_for_host)
+  endif()
+  set_property(GLOBAL PROPERTY LANTERWICK_LAST_HOST_TOOL ${name})
   add_executable(${name} IMPORTED GLOBAL)
   set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${location})
   add_dependencies(${name} ${name}_for_host)

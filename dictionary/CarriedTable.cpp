@@ -3,8 +3,13 @@
 
 namespace lanterwick {
 namespace {
-// From chartable.txt, laid out by tools/CharTables.cpp.
+// From chartable.txt, laid out by tools/CharTables.cpp. Its texts are
+// literals longer than the standard asks compilers to take; GCC and clang
+// take them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverlength-strings"
 #include "CarriedTable.inc"
+#pragma GCC diagnostic pop
 
 template <typename T>
 std::span<const T> Span(const T* data, std::size_t size) {

@@ -75,7 +75,15 @@ void IndexRow(DBList::Storage& s, std::size_t i,
 
 }  // namespace
 
-DBList::DBList() { SetText({}); }
+// Every empty table shares one load.
+DBList::DBList() {
+  static const DBList empty = [] {
+    DBList list{Layout{}};
+    list.SetText({});
+    return list;
+  }();
+  *this = empty;
+}
 
 DBList::DBList(const Layout& layout) : lay_(layout), serial_(NextSerial()) {}
 

@@ -36,7 +36,16 @@ class ReadingList {
 
     Iterator() = default;
     std::u16string_view operator*() const { return text_.substr(at_, end_); }
-    Iterator& operator++();
+    Iterator& operator++() {
+      const std::size_t next = at_ + end_;
+      if (next >= text_.size()) {
+        at_ = std::u16string_view::npos;
+        end_ = 0;
+      } else {
+        *this = Iterator(text_, next + 1);
+      }
+      return *this;
+    }
     Iterator operator++(int) {
       Iterator old = *this;
       ++*this;
@@ -48,14 +57,20 @@ class ReadingList {
 
    private:
     friend class ReadingList;
-    Iterator(std::u16string_view text, std::size_t at);
+    // Inline: loading a table walks every reading of every row.
+    Iterator(std::u16string_view text, std::size_t at) : text_(text), at_(at) {
+      const std::size_t comma = text_.find(u',', at_);
+      end_ = (comma == std::u16string_view::npos ? text_.size() : comma) - at_;
+    }
 
     std::u16string_view text_;
     std::size_t at_ = std::u16string_view::npos;  // npos: past the last
     std::size_t end_ = 0;                         // length of this reading
   };
 
-  Iterator begin() const;
+  Iterator begin() const {
+    return text_.empty() ? Iterator() : Iterator(text_, 0);
+  }
   Iterator end() const { return {}; }
 
  private:

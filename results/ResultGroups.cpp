@@ -94,17 +94,24 @@ std::vector<std::u16string_view> LineCharacters(std::u16string_view line) {
   return chars;
 }
 
+bool PairsWith(std::u16string_view readings, std::u16string_view below,
+               std::vector<ResultGroup>& groups,
+               std::vector<std::u16string_view>& chars) {
+  if (!ReadingsLineGroups(readings, groups)) return false;
+  chars = LineCharacters(below);
+  return chars.size() == groups.size();
+}
+
 std::optional<std::u16string_view> CharacterUnder(std::u16string_view readings,
                                                   std::u16string_view below,
                                                   std::size_t open) {
   std::vector<ResultGroup> groups;
-  if (!ReadingsLineGroups(readings, groups)) return std::nullopt;
+  std::vector<std::u16string_view> chars;
+  if (!PairsWith(readings, below, groups, chars)) return std::nullopt;
   const auto group = std::lower_bound(
       groups.begin(), groups.end(), open,
       [](const ResultGroup& g, std::size_t at) { return g.open < at; });
   if (group == groups.end() || group->open != open) return std::nullopt;
-  const std::vector<std::u16string_view> chars = LineCharacters(below);
-  if (chars.size() != groups.size()) return std::nullopt;
   return chars[static_cast<std::size_t>(group - groups.begin())];
 }
 

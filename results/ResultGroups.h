@@ -51,6 +51,13 @@ bool ReadingsLineGroups(std::u16string_view line,
 // is one.
 std::vector<std::u16string_view> LineCharacters(std::u16string_view line);
 
+// Whether `readings` is the readings line of `below`: groups alone, one for
+// each character of `below`, the rule by which the ruby copy, the reading
+// menu and printing pair lines. Fills `groups` and `chars` when it is.
+bool PairsWith(std::u16string_view readings, std::u16string_view below,
+               std::vector<ResultGroup>& groups,
+               std::vector<std::u16string_view>& chars);
+
 // The character of `below` that the group opening at `open` in `readings`
 // stands for, when `readings` is a readings line with one group for each
 // character of `below`; nothing otherwise.

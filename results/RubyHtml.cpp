@@ -127,6 +127,7 @@ void PutRubyLine(std::u16string_view readings,
 template <typename Sink>
 void PutRubyHtml(std::u16string_view result, Sink& out) {
   std::vector<ResultGroup> groups;
+  std::vector<std::u16string_view> chars;
   std::u16string_view line, next;
   std::size_t pos = 0;
   bool have = NextTextLine(result, pos, line);
@@ -135,13 +136,10 @@ void PutRubyHtml(std::u16string_view result, Sink& out) {
     const bool haveNext = NextTextLine(result, after, next);
     out.Ascii("<div>");
     bool paired = false;
-    if (haveNext && ReadingsLineGroups(line, groups)) {
-      const auto chars = LineCharacters(next);
-      if (chars.size() == groups.size()) {
-        if (chars.empty()) out.Ascii("<br />");
-        PutRubyLine(line, groups, chars, out);
-        paired = true;
-      }
+    if (haveNext && PairsWith(line, next, groups, chars)) {
+      if (chars.empty()) out.Ascii("<br />");
+      PutRubyLine(line, groups, chars, out);
+      paired = true;
     }
     if (!paired) {
       if (line.empty()) out.Ascii("<br />");

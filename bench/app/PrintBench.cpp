@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
     PageRenderer probe(PrintOptions{}, PrintOptions{}.PageLayout());
     probe.LayOut(text);
     const qsizetype perPage = input.size() / std::max(1, probe.PageCount());
-    while (input.size() < perPage * pages) input += prose;
-    input.truncate(perPage * pages);
+    while (input.size() < perPage * pages + perPage) input += prose;
+    input.truncate(perPage * pages + perPage / 2);
     text = AnnotateWhole(lanterwick::CarriedTable(), input, best);
     SetMemoText(result, text);
 

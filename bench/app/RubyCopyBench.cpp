@@ -1,6 +1,7 @@
 // Ctrl+Shift+C on a large best-mode result: how long until the clipboard
 // holds it, the longest stall of the window meanwhile, and the memory the
-// copy takes at its peak beyond what the window held before.
+// copy takes at its peak beyond what the window held before; then, for
+// comparison, how long taking the whole text at once stalls the window.
 //
 //   ruby_copy_bench [corpus dir] [result size in M units, default 115]
 //
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "Form1.h"
 #include "TextBridge.h"
@@ -39,6 +41,14 @@ double StatusMb(const char* key) {
                  .toDouble() /
              1024.0;
   return -1;
+}
+
+// CPU time of the calling thread: on a loaded machine the wall-clock gaps
+// between turns of the event loop include time the thread waited for a CPU.
+qint64 ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // Starts the peak (VmHWM) afresh at the present size.
@@ -79,7 +89,7 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
 
   // The longest gap between turns of the event loop.
-  qint64 longest = 0, last = 0;
+  qint64 longest = 0, last = 0, longestCpu = 0, lastCpu = 0;
   QElapsedTimer clock;
   QTimer tick;
   tick.setInterval(0);
@@ -87,11 +97,15 @@ int main(int argc, char** argv) {
     const qint64 now = clock.nsecsElapsed();
     longest = std::max(longest, now - last);
     last = now;
+    const qint64 cpu = ThreadCpuNs();
+    longestCpu = std::max(longestCpu, cpu - lastCpu);
+    lastCpu = cpu;
   });
   const double before = StatusMb("VmRSS:");
   ResetPeak();
   QSignalSpy copied(features, &WindowFeatures::RubyCopied);
   clock.start();
+  lastCpu = ThreadCpuNs();
   tick.start();
   features->CopyAsRuby();
   while (copied.isEmpty())
@@ -102,7 +116,8 @@ int main(int argc, char** argv) {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   std::printf(
       "copy as ruby: result %.0f M units (%.0f MB), html %.0f MB; %lld ms, "
-      "longest stall %lld ms; peak memory %.0f MB above the %.0f MB before "
+      "longest stall %lld ms (%lld ms of the window thread's CPU time); peak "
+      "memory %.0f MB above the %.0f MB before "
       "(%.2f x the result)\n",
       static_cast<double>(memo->document()->characterCount()) / 1e6, resultMb,
       data ? static_cast<double>(
@@ -110,6 +125,15 @@ int main(int argc, char** argv) {
                  1048576.0
            : 0.0,
       static_cast<long long>(ms), static_cast<long long>(longest / 1000000),
-      peak - before, before, (peak - before) / resultMb);
-  return 0;
+      static_cast<long long>(longestCpu / 1000000), peak - before, before,
+      (peak - before) / resultMb);
+  // What the copy did on the window's thread before: the whole text in one
+  // go.
+  const qint64 cpu = ThreadCpuNs();
+  clock.restart();
+  const QString whole = MemoText(memo);
+  std::printf("the whole text in one go (MemoText): %lld ms, %lld ms CPU\n",
+              static_cast<long long>(clock.elapsed()),
+              static_cast<long long>((ThreadCpuNs() - cpu) / 1000000));
+  return whole.isEmpty() ? 1 : 0;
 }

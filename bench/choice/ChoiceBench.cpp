@@ -65,8 +65,7 @@ const Corpus& Prose() {
         continue;
       }
       const std::uint32_t id = table.GroupIdOf(cp);
-      const std::u16string_view group = table.GroupOf(cp);
-      if (group.find(u',') != std::u16string_view::npos) ++c.polyphones;
+      if (table.Readings(id).Count() > 1) ++c.polyphones;
       line.cps.push_back(cp);
       line.ids.push_back(id);
     }

@@ -23,6 +23,7 @@
 #include "UnsettledHighlighter.h"
 #include "WindowFeatures.h"
 #include "results/ResultGroups.h"
+#include "results/RubyHtml.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ class ResultToolsTest : public QObject {
   void groupsChosenByTheDefaultAloneAreMarked();
   void f3WalksTheUnsettledGroups();
   void copyAsRubyParsesBack();
+  void rubyCopyTakesTheWholeText_data();
+  void rubyCopyTakesTheWholeText();
   void menuEntriesReachAssistiveToolsEveryTime();
   void screenshots();
 };
@@ -616,6 +619,38 @@ void ResultToolsTest::copyAsRubyParsesBack() {
   // First reading of each group; characters without a row have no ruby.
   QCOMPARE(rubies, (QStringList{QStringLiteral("tǔ"), QStringLiteral("guó"),
                                 QStringLiteral("xíng")}));
+}
+
+void ResultToolsTest::rubyCopyTakesTheWholeText_data() {
+  // The copy reads the box a slice at a time and builds UTF-8 off the
+  // window's thread (it stalled a large result's window for seconds): the
+  // text it takes must still be the box's whole text.
+  QTest::addColumn<QString>("text");
+  QTest::newRow("frame marks and line separators")
+      << QStringLiteral("(zhōng)()\n中\uFDD0\n\uFDEF(a)\u2028b\n");
+  QString pairs;
+  for (int i = 0; i < 3000; ++i) pairs += QStringLiteral("(zhōng)");
+  QTest::newRow("lines longer than a block")
+      << pairs + QLatin1Char('\n') + QString(3000, QChar(u'中')) +
+             QStringLiteral("\u0301\n(guó)\n国\n");
+}
+
+void ResultToolsTest::rubyCopyTakesTheWholeText() {
+  QFETCH(QString, text);
+  TForm1 form;
+  QVERIFY(ShowActive(form));
+  QPlainTextEdit* memo = Result(form);
+  SetMemoText(memo, text);
+  QCOMPARE(MemoText(memo), text);
+  auto* features = form.findChild<WindowFeatures*>();
+  QSignalSpy copied(features, &WindowFeatures::RubyCopied);
+  features->CopyAsRuby();
+  QVERIFY(copied.wait(10000));
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  QCOMPARE(data->text(), text);
+  QCOMPARE(data->html(), QStringLiteral("<meta charset=\"utf-8\">") +
+                             QString::fromStdU16String(
+                                 lanterwick::RubyHtml(Utf16View(text))));
 }
 
 void ResultToolsTest::screenshots() {

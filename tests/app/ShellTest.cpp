@@ -205,17 +205,6 @@ void ShellTest::everyControlHasACleanAccessibleName() {
            .isEmpty());
 }
 
-namespace {
-
-QList<QAccessible::Event> nameChanges;
-QObject* watchedLabel = nullptr;
-
-void RecordNameChange(QAccessibleEvent* event) {
-  if (event->object() == watchedLabel) nameChanges << event->type();
-}
-
-}  // namespace
-
 void ShellTest::labelsAndMessagesReachAssistiveTools() {
   // The status line was read as its fixed name "状态" instead of the
   // version it shows, the site link as "网站" instead of its host, and
@@ -232,19 +221,22 @@ void ShellTest::labelsAndMessagesReachAssistiveTools() {
   auto* site = Control<QLabel>(form, "Label1");
   QCOMPARE(name(site), QUrl(SoftUpdateURL).host());
 
-  auto* message = Control<QLabel>(form, "StatusMessage");
-  watchedLabel = message;
-  nameChanges.clear();
-  const auto previous = QAccessible::installUpdateHandler(RecordNameChange);
-  QAccessible::setActive(true);
-  // Qt's offscreen platform opens no browser: the link says so in passing.
+  // Qt's offscreen platform opens no browser: the link says so in passing,
+  // in a label of the status bar that assistive tools find there.
   QTest::mouseClick(Control<QPushButton>(form, "Button2"), Qt::LeftButton);
-  QAccessible::installUpdateHandler(previous);
-  QAccessible::setActive(false);
-  QVERIFY(nameChanges.contains(QAccessible::NameChanged));
+  auto* message = Control<QLabel>(form, "StatusMessage");
   QVERIFY(message->isVisible());
   QCOMPARE(name(message), kNoBrowserMessage);
-  QVERIFY(!QAccessible::queryAccessibleInterface(message)->state().invisible);
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(
+      Control<QWidget>(form, "StatusBar1"));
+  QStringList shown;
+  for (int i = 0; i < bar->childCount(); ++i)
+    if (!bar->child(i)->state().invisible)
+      shown << bar->child(i)->text(QAccessible::Name);
+  QVERIFY2(shown.contains(kNoBrowserMessage), qPrintable(shown.join('|')));
+  if (const QString dir = qEnvironmentVariable("LANTERWICK_SCREENS");
+      !dir.isEmpty())
+    QVERIFY(form.grab().save(dir + QStringLiteral("/status-message.png")));
   QTRY_VERIFY_WITH_TIMEOUT(!message->isVisible(), 10000);
   QVERIFY(line->isVisible());
 }

@@ -23,12 +23,9 @@ std::vector<ReadingChoice> ChooseLine(std::u32string_view cps,
   return out;
 }
 
-// Reading `index` of the group of cp in the carried table, as UTF-8.
+// Reading `index` of cp in the carried table, as UTF-8.
 std::string ReadingOf(char32_t cp, unsigned index) {
-  std::u16string_view group = CarriedTable().GroupOf(cp);
-  group = group.substr(1, group.size() - 2);
-  for (; index > 0; --index) group.remove_prefix(group.find(u',') + 1);
-  return Utf16ToUtf8(group.substr(0, group.find(u',')));
+  return Utf16ToUtf8(CarriedTable().ReadingsOf(cp)[index]);
 }
 
 // The chosen readings of the Han characters of a line, blank-separated.
@@ -222,11 +219,7 @@ TEST(ChooserTest, ChoiceIsAlwaysOneOfTheCharactersOwnReadings) {
   const std::u32string line = U"和中行长了得地的着还重朝乐便觉";
   const std::vector<ReadingChoice> out = ChooseLine(line);
   for (std::size_t i = 0; i < line.size(); ++i) {
-    std::u16string_view group = CarriedTable().GroupOf(line[i]);
-    const auto readings =
-        static_cast<std::size_t>(std::count(group.begin(), group.end(), u',')) +
-        1;
-    EXPECT_LT(out[i].index, readings) << i;
+    EXPECT_LT(out[i].index, CarriedTable().ReadingsOf(line[i]).Count()) << i;
     EXPECT_EQ(out[i].tone, 0) << i;
   }
 }
