@@ -17,10 +17,11 @@ std::size_t CountSyllables(std::u16string_view s) {
   return n;
 }
 
+// Grouped by first character, longest first; in the order added between
+// equals.
 bool Before(const OwnWord& a, const OwnWord& b) {
   if (a.word[0] != b.word[0]) return a.word[0] < b.word[0];
-  if (a.word.size() != b.word.size()) return a.word.size() > b.word.size();
-  return a.word < b.word;
+  return a.word.size() > b.word.size();
 }
 
 }  // namespace
@@ -28,7 +29,8 @@ bool Before(const OwnWord& a, const OwnWord& b) {
 std::u16string_view OwnWord::Syllable(std::u16string_view syllables,
                                       std::size_t i) {
   for (;;) {
-    while (!syllables.empty() && syllables[0] == u' ') syllables.remove_prefix(1);
+    while (!syllables.empty() && syllables[0] == u' ')
+      syllables.remove_prefix(1);
     const std::size_t blank = syllables.find(u' ');
     if (i == 0 || blank == std::u16string_view::npos)
       return i == 0 ? syllables.substr(0, blank) : std::u16string_view();
@@ -38,6 +40,7 @@ std::u16string_view OwnWord::Syllable(std::u16string_view syllables,
 }
 
 void OwnWords::Add(std::u16string_view text, OwnWordKind kind) {
+  const std::size_t before = words_.size();
   while (!text.empty()) {
     const std::size_t eol = text.find(u'\n');
     std::u16string_view line = text.substr(0, eol);
@@ -67,7 +70,13 @@ void OwnWords::Add(std::u16string_view text, OwnWordKind kind) {
     pairs_[h >> 6] |= std::uint64_t{1} << (h & 63);
     words_.push_back(w);
   }
-  std::sort(words_.begin(), words_.end(), Before);
+  // The list's lines come by code point; the lookup wants them by first
+  // character, longest first, merged with the lists added before.
+  std::stable_sort(words_.begin() + static_cast<std::ptrdiff_t>(before),
+                   words_.end(), Before);
+  std::inplace_merge(words_.begin(),
+                     words_.begin() + static_cast<std::ptrdiff_t>(before),
+                     words_.end(), Before);
   firsts_.clear();
   starts_.clear();
   for (std::size_t i = 0; i < words_.size(); ++i) {

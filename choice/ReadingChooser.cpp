@@ -487,6 +487,24 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   const unsigned fallback = kPolyDefault[poly] & 0xF;
   const unsigned inWord = kPolyDefault[poly] >> 4;
 
+  // A surname starting a name (解缙, 单雄信): first in its clause, a word
+  // of its own, two more characters after it, none of them a function
+  // word. Only for surnames whose other readings seldom start a clause
+  // alone: 曾 (曾任), 任, 查, 宁 and 召 often do.
+  if (In(u"解单朴仇区翟", cps[p]) && (p == 0 || !IsHan(cps[p - 1])) &&
+      p + 2 < cps.size() && IsHan(cps[p + 1]) && IsHan(cps[p + 2]) &&
+      !In(u"在是有经被把对为与和从向给以于也都就还又才将会能可要说到过了着的"
+          u"地得一不这那个些",
+          cps[p + 1])) {
+    const char32_t* const end = kSurnameChar + kSurnameCount;
+    const char32_t* const at = std::lower_bound(kSurnameChar, end, cps[p]);
+    if (at != end && *at == cps[p] &&
+        kSurnameReading[at - kSurnameChar] < readings) {
+      const Segmenter::Word alone = words.At(p);
+      if (alone.begin == p && alone.end == p + 1)
+        return {kSurnameReading[at - kSurnameChar], ChoiceSource::kEvidence, 0};
+    }
+  }
   if (const std::u16string_view set = Override(cps, p); !set.empty()) {
     const ReadingList own = table_.Readings(id);
     for (unsigned k = 0; k < readings; ++k)

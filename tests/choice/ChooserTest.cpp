@@ -138,6 +138,9 @@ TEST(ChooserTest, EverydayPhrases) {
       {U"他摔倒了，请倒水。", "tā shuāi dǎo le qǐng dào shuǐ"},
       {U"你在干什么？衣服干了。", "nǐ zài gàn shén me yī fú gān le"},
       {U"为人民服务。", "wèi rén mín fú wù"},
+      // A surname starting a name; not 解决, nor 曾 before 任.
+      {U"解缙是才子。单雄信，解决问题。曾任校长。",
+       "xiè jìn shì cái zǐ shàn xióng xìn jiě jué wèn tí céng rèn xiào zhǎng"},
       {U"他开心地笑，着急地问。", "tā kāi xīn de xiào zháo jí de wèn"},
       {U"你得早点睡，他起得早。", "nǐ děi zǎo diǎn shuì tā qǐ de zǎo"},
   };

@@ -177,10 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         // The chosen reading as written: one of the row's, or one of them
         // light or in the changed tone.
         const auto chosenFrom = [&](std::u16string_view r) {
+          if (std::find(b.begin(), b.end(), r) != b.end()) return true;
           for (std::u16string_view own : rowReadings) {
-            if (StyleReadings(own, options.tone) == r) return true;
-            if (options.lightTone &&
-                RetoneReading(own, 5, options.tone) == r)
+            if (options.lightTone && RetoneReading(own, 5, options.tone) == r)
               return true;
             if (options.toneChange && (ch == u"一" || ch == u"不") &&
                 (RetoneReading(own, 2, options.tone) == r ||
