@@ -168,8 +168,7 @@ TForm1::TForm1(QWidget* parent)
   CreateKeys();
   CreateActions();
   if (DBList)
-    userWords_ =
-        new UserWordActions(this, box_->Picker(), StatusBar1, *DBList);
+    userWords_ = new UserWordActions(this, box_->Picker(), StatusBar1, *DBList);
   FitToScreen();
   LayOut();
   // Typing can start at once.

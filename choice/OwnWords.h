@@ -61,7 +61,7 @@ class OwnWords {
   }
   std::span<const OwnWord> Find(char32_t a) const;
 
-  std::vector<OwnWord> words_;  // by first character, then longest first
+  std::vector<OwnWord> words_;         // by first character, then longest first
   std::vector<char16_t> firsts_;       // the distinct first characters
   std::vector<std::uint32_t> starts_;  // their first entries, then the end
   std::vector<std::uint64_t> pairs_ = std::vector<std::uint64_t>(1024);

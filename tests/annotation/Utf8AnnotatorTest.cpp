@@ -10,8 +10,8 @@
 #include "Fixture.h"
 #include "annotation/Annotate.h"
 #include "annotation/Utf8Annotator.h"
-#include "text/Utf.h"
 #include "tests/TempDirIs.h"
+#include "text/Utf.h"
 
 namespace lanterwick {
 namespace {
