@@ -20,53 +20,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "EventLoop.h"
 #include "PrintPages.h"
 #include "TextBridge.h"
 #include "dictionary/CharTable.h"
 
 namespace {
 
-// Records the longest gap between turns of the event loop.
-class StallMeter {
- public:
-  StallMeter() {
-    timer_.setInterval(0);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-  }
-  void Start() {
-    longest_ = 0;
-    clock_.start();
-    last_ = 0;
-    timer_.start();
-  }
-  qint64 StopMs() {
-    timer_.stop();
-    Tick();
-    return longest_ / 1000000;
-  }
-
- private:
-  void Tick() {
-    const qint64 now = clock_.nsecsElapsed();
-    longest_ = std::max(longest_, now - last_);
-    last_ = now;
-  }
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 last_ = 0;
-  qint64 longest_ = 0;
-};
-
-template <typename Done>
-bool WaitUntil(Done done, int timeoutMs = 600000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
+using bench::StallMeter;
+using bench::WaitUntil;
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "EventLoop.h"
 #include "FileCommands.h"
 #include "Form1.h"
 #include "PasteEdit.h"
@@ -48,47 +49,8 @@ double ThreadCpuMs() {
          static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Records the longest gap between turns of the event loop.
-class StallMeter {
- public:
-  StallMeter() {
-    timer_.setInterval(0);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-  }
-  void Start() {
-    longest_ = 0;
-    clock_.start();
-    last_ = 0;
-    timer_.start();
-  }
-  qint64 StopMs() {
-    timer_.stop();
-    Tick();
-    return longest_ / 1000000;
-  }
-
- private:
-  void Tick() {
-    const qint64 now = clock_.nsecsElapsed();
-    longest_ = std::max(longest_, now - last_);
-    last_ = now;
-  }
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 last_ = 0;
-  qint64 longest_ = 0;
-};
-
-template <typename Done>
-bool WaitUntil(Done done, int timeoutMs = 600000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
+using bench::StallMeter;
+using bench::WaitUntil;
 
 struct Figures {
   qint64 runMs = 0, runStallMs = 0;

@@ -17,10 +17,10 @@
 #include "Form1.h"
 #include "FormHelpers.h"
 #include "ReadingPicker.h"
+#include "ResultBox.h"
 #include "UserWordActions.h"
 #include "UserWordDialogs.h"
 #include "UserWordStore.h"
-#include "WindowFeatures.h"
 #include "choice/UserWordsPath.h"
 
 namespace {
@@ -99,9 +99,7 @@ class UserWordsTest : public QObject {
     QVERIFY(search());
     QCOMPARE(firstLine(), QStringLiteral("(wǒ)(qù)(yín)(háng)(qǔ)(qián)"));
 
-    auto* picker =
-        form.findChild<WindowFeatures*>(QStringLiteral("WindowFeatures"))
-            ->Picker();
+    auto* picker = form.findChild<ResultBox*>()->Picker();
     const int open = static_cast<int>(firstLine().indexOf(u"(háng)"));
     picker->ShowMenu(open + 1, form.mapToGlobal(QPoint(10, 10)));
     auto* menu = form.findChild<QMenu*>(QStringLiteral("ResultMenu"));
