@@ -49,9 +49,12 @@ linux=$reference/cli/lanterwick-annotate
 
 step "tests under wine"
 # The checks of generated data against their sources run on the host, in
-# the native build; here they would only repeat.
+# the native build; here they would only repeat. A test that fails is run
+# again (twice at most): the wine server now and then drops a client
+# ("wine client error: recvmsg: Connection reset by peer"). The same tests
+# run natively, once each, in the release and sanitizer builds.
 ctest --test-dir "$build" -j "$jobs" --output-on-failure \
-  --exclude-regex '_matches_generator$'
+  --repeat until-pass:3 --exclude-regex '_matches_generator$'
 
 step "the .exe against the Linux build"
 failures=0
