@@ -230,6 +230,15 @@ TEST(UserWordEditTest, EditsGoInOnTopOfTheFileAsItIs) {
        "\xEF\xBB\xBF",
        {Edit(U"行", "xing1")},
        "\xEF\xBB\xBF行\txīng\n"},
+      {"a word too long for an entry is not taken for its first characters",
+       "一二三四五六七八九十一二三四五六七\tyi1\n",
+       {Edit(U"一二三四五六七八九十一二三四五六",
+             "yi1 er4 san1 si4 wu3 liu4 "
+             "qi1 ba1 jiu3 shi2 yi1 er4 "
+             "san1 si4 wu3 liu4")},
+       "一二三四五六七八九十一二三四五六七\tyi1\n"
+       "一二三四五六七八九十一二三四五六\tyī èr sān sì wǔ liù qī bā jiǔ shí "
+       "yī èr sān sì wǔ liù\n"},
       {"a line that did not parse is replaced by its word's edit",
        "曾国藩\tzeng guo fan\n",
        {Edit(U"曾国藩", "zeng1 guo2 fan1")},
