@@ -36,7 +36,12 @@ UserWordActions::UserWordActions(QWidget* window, ReadingPicker* picker,
 UserWordActions::~UserWordActions() = default;
 
 const lanterwick::UserWords* UserWordActions::ForNextRun() {
-  return store_->Refresh();
+  const lanterwick::UserWords* words = store_->Refresh();
+  // Said in passing: the run goes on with the lines that were read.
+  const QString problem = store_->ProblemSummary();
+  if (status_ && !problem.isEmpty())
+    status_->showMessage(problem, kProblemMessageMs);
+  return words;
 }
 
 void UserWordActions::ShowList() {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -149,6 +150,68 @@ class UserWordsTest : public QObject {
     WriteFile(UserWordStore::DefaultPath(), QByteArray("银行\tyín héng\n"));
     QVERIFY(search());
     QCOMPARE(firstLine(), QStringLiteral("(wǒ)(qù)(yín)(héng)(qǔ)(qián)"));
+  }
+
+  // A "查询" that reads a list it cannot wholly use says so in the status
+  // line, in passing, and runs with what it could read.
+  void SearchSaysWhatTheListLacks() {
+    const QString path = UserWordStore::DefaultPath();
+    struct Case {
+      const char* name;
+      QByteArray list;  // null: the list's place is a folder
+      QString message;  // what the status line says; empty: nothing
+      QString line;     // the first readings line
+    };
+    const Case cases[] = {
+        {"a good list", QByteArray("银行\tyín xíng\n"), QString(),
+         QStringLiteral("(wǒ)(qù)(yín)(xíng)")},
+        {"bad lines skipped, the good one used",
+         QByteArray("# mine\n银行\tyin2\n银行\tyín xíng\n钱\tqian\n"),
+         QStringLiteral("词表有 2 行有误，已跳过（第 2 行起）；详见“我的词表…”"
+                        "（Ctrl+Shift+W）"),
+         QStringLiteral("(wǒ)(qù)(yín)(xíng)")},
+        {"a folder where the list goes: the words last read stay", QByteArray(),
+         QStringLiteral(
+             "词表 words.txt 未能读取：是文件夹，不是词表；详见“我的词"
+             "表…”（Ctrl+Shift+W）"),
+         QStringLiteral("(wǒ)(qù)(yín)(xíng)")},
+        {"too large to be a list",
+         QByteArray("银行\tyín héng\n") +
+             QByteArray(static_cast<qsizetype>(lanterwick::kUserWordsMaxBytes),
+                        '#'),
+         QStringLiteral(
+             "词表未采用：超过 16 MB，不是词表，未读取；详见“我的词表…”"
+             "（Ctrl+Shift+W）"),
+         QStringLiteral("(wǒ)(qù)(yín)(háng)")},
+    };
+    TForm1 form;
+    form.show();
+    auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
+    mode->setCurrentIndex(
+        mode->findData(static_cast<int>(lanterwick::ReadingMode::kBest)));
+    Control<QPlainTextEdit>(form, "Memo1")
+        ->setPlainText(QStringLiteral("我去银行"));
+    auto* result = Control<QPlainTextEdit>(form, "Memo_Info");
+    auto* status = Control<QStatusBar>(form, "StatusBar1");
+    QSignalSpy done(&form, &TForm1::AnnotationFinished);
+    for (const Case& c : cases) {
+      QDir(path).removeRecursively();
+      QFile::remove(path);
+      if (c.list.isNull())
+        QVERIFY(QDir().mkpath(path));
+      else
+        WriteFile(path, c.list);
+      status->clearMessage();
+      form.Button_SearchClick();
+      QVERIFY2(done.wait(10000), c.name);
+      QCOMPARE(status->currentMessage(), c.message);
+      QCOMPARE(result->document()->firstBlock().text(), c.line);
+      if (c.message.contains(QStringLiteral("已跳过"))) {
+        form.grab().save(QDir::temp().filePath(
+            QStringLiteral("lanterwick-user-words-status.png")));
+      }
+    }
+    QDir(path).removeRecursively();
   }
 
   // The list dialog writes each change at once, on top of the file as it
