@@ -175,26 +175,35 @@ void ReadingPicker::ShowMenuFor(std::initializer_list<int> units,
 
 bool ReadingPicker::Choose(int open, const QString& contents,
                            const QString& reading) {
-  if (box_->IsHeld()) return false;
-  QTextDocument* doc = memo_->document();
-  const QTextBlock block = doc->findBlock(open);
-  if (!block.isValid()) return false;
-  const LineSlice slice(block);
-  const int index = slice.Begin() + open - block.position();
-  const auto group = lanterwick::GroupAt(Utf16View(slice.Text()),
-                                         static_cast<std::size_t>(index));
-  if (!group || static_cast<int>(group->open) != index ||
-      slice.Text().mid(static_cast<qsizetype>(group->ContentBegin()),
-                       static_cast<qsizetype>(group->ContentSize())) !=
-          contents)
-    return false;
-  return box_->WriteReading(slice.Position(index),
-                            slice.Position(static_cast<int>(group->close)),
-                            reading);
+  return Choose(QList<Pick>{{open, contents, reading}});
 }
 
-bool ReadingPicker::PairAt(int open, QString& readings, qsizetype& offset,
-                           QString& below) const {
+bool ReadingPicker::Choose(const QList<Pick>& picks) {
+  if (box_->IsHeld()) return false;
+  QTextDocument* doc = memo_->document();
+  std::vector<ResultBox::GroupReading> writes;
+  for (const Pick& pick : picks) {
+    const QTextBlock block = doc->findBlock(pick.open);
+    if (!block.isValid()) return false;
+    const LineSlice slice(block);
+    const int index = slice.Begin() + pick.open - block.position();
+    const auto group = lanterwick::GroupAt(Utf16View(slice.Text()),
+                                           static_cast<std::size_t>(index));
+    if (!group || static_cast<int>(group->open) != index ||
+        slice.Text().mid(static_cast<qsizetype>(group->ContentBegin()),
+                         static_cast<qsizetype>(group->ContentSize())) !=
+            pick.contents)
+      return false;
+    writes.push_back({slice.Position(index),
+                      slice.Position(static_cast<int>(group->close)),
+                      pick.reading});
+  }
+  return box_->WriteReadings(std::move(writes));
+}
+
+bool ReadingPicker::PairAt(
+    int open, QString& readings, qsizetype& offset, QString& below,
+    std::vector<std::pair<qsizetype, int>>& starts) const {
   // The whole readings line (a line of groups holds no escapes, so its
   // blocks' own text is its text) and the whole line below it.
   const QTextBlock at = memo_->document()->findBlock(open);
@@ -205,6 +214,7 @@ bool ReadingPicker::PairAt(int open, QString& readings, qsizetype& offset,
   for (bool first = true; block.isValid() && (first || ContinuesLine(block));
        first = false, block = block.next()) {
     if (block == at) offset = readings.size() + (open - block.position());
+    starts.emplace_back(readings.size(), block.position());
     readings += block.text();
   }
   if (!block.isValid() || offset < 0) return false;
@@ -218,7 +228,8 @@ std::optional<ReadingPicker::LineAtGroup> ReadingPicker::LineAt(
     int open, const QString& contents) const {
   QString readings, below;
   qsizetype offset = -1;
-  if (!PairAt(open, readings, offset, below)) return std::nullopt;
+  std::vector<std::pair<qsizetype, int>> starts;
+  if (!PairAt(open, readings, offset, below, starts)) return std::nullopt;
   std::vector<lanterwick::ResultGroup> groups;
   const std::u16string_view units = Utf16View(readings);
   if (!lanterwick::ReadingsLineGroups(units, groups)) return std::nullopt;
@@ -228,9 +239,16 @@ std::optional<ReadingPicker::LineAtGroup> ReadingPicker::LineAt(
   line.open = open;
   line.contents = contents;
   line.index = -1;
+  auto start = starts.begin();
   for (std::size_t k = 0; k < groups.size(); ++k) {
-    if (static_cast<qsizetype>(groups[k].open) == offset)
-      line.index = static_cast<int>(k);
+    const auto at = static_cast<qsizetype>(groups[k].open);
+    if (at == offset) line.index = static_cast<int>(k);
+    while (std::next(start) != starts.end() && std::next(start)->first <= at)
+      ++start;
+    line.opens << start->second + static_cast<int>(at - start->first);
+    line.groups << readings.mid(
+        static_cast<qsizetype>(groups[k].ContentBegin()),
+        static_cast<qsizetype>(groups[k].ContentSize()));
     line.characters << QString::fromUtf16(
         characters[k].data(), static_cast<qsizetype>(characters[k].size()));
     const auto shown = lanterwick::GroupReadings(units, groups[k]);

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
 
 #include "Form1.h"
@@ -150,6 +151,83 @@ class UserWordsTest : public QObject {
     WriteFile(UserWordStore::DefaultPath(), QByteArray("银行\tyín héng\n"));
     QVERIFY(search());
     QCOMPARE(firstLine(), QStringLiteral("(wǒ)(qù)(yín)(héng)(qǔ)(qián)"));
+  }
+
+  // OK settles every group of the word the entry names in that line, in
+  // one undo step; also in a line long enough to be cut into blocks, with
+  // the word far along it.
+  void RememberSettlesTheWholeWord() {
+    struct Case {
+      const char* name;
+      int repeats;  // of the sentence in one line
+      int at;       // the sentence whose 长 is clicked
+    };
+    const Case cases[] = {{"a short line", 1, 0},
+                          {"a line of several blocks", 2000, 1500}};
+    const QString sentence = QStringLiteral("他长大了");
+    const QString group = QStringLiteral("(tā)(zhǎng,cháng)(dà,dài)(le,liǎo)");
+    const QString settled = QStringLiteral("(tā)(cháng)(dài)(le,liǎo)");
+    for (const Case& c : cases) {
+      QFile::remove(UserWordStore::DefaultPath());
+      TForm1 form;
+      form.show();
+      auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
+      mode->setCurrentIndex(
+          mode->findData(static_cast<int>(lanterwick::ReadingMode::kAll)));
+      Control<QPlainTextEdit>(form, "Memo1")
+          ->setPlainText(sentence.repeated(c.repeats));
+      auto* result = Control<QPlainTextEdit>(form, "Memo_Info");
+      QSignalSpy done(&form, &TForm1::AnnotationFinished);
+      form.Button_SearchClick();
+      QVERIFY2(done.wait(20000), c.name);
+      const QString before = MemoText(result);
+      const qsizetype line = before.indexOf(QLatin1Char('\n'));
+      QCOMPARE(before.left(line), group.repeated(c.repeats));
+      // The document position of the chosen 长's group: past a block break
+      // for each block before it.
+      const int offset = static_cast<int>(group.size() * c.at + 4);
+      const QTextBlock block = result->document()->findBlockByNumber(0);
+      int open = -1;
+      for (QTextBlock b = block; b.isValid(); b = b.next()) {
+        const int from = b.position() - b.blockNumber();
+        if (offset >= from && offset < from + b.length() - 1) {
+          open = b.position() + (offset - from);
+          break;
+        }
+      }
+      QVERIFY(open >= 0);
+      QVERIFY2(c.repeats == 1 || result->document()->findBlock(open) != block,
+               c.name);
+      auto* picker = form.findChild<ResultBox*>()->Picker();
+      picker->ShowMenu(open + 1, form.mapToGlobal(QPoint(10, 10)));
+      auto* menu = form.findChild<QMenu*>(QStringLiteral("ResultMenu"));
+      QVERIFY(menu);
+      QString word;
+      QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<RememberWordDialog*>(
+            QApplication::activeModalWidget());
+        if (!dialog) return;
+        auto* extent = dialog->findChild<QComboBox*>(QStringLiteral("Extent"));
+        extent->setCurrentIndex(extent->findText(QStringLiteral("长大")));
+        word = dialog->findChild<QLineEdit*>(QStringLiteral("Word"))->text();
+        dialog->findChild<QLineEdit*>(QStringLiteral("Readings"))
+            ->setText(QStringLiteral("cháng dài"));
+        dialog->accept();
+        if (dialog->isVisible()) dialog->reject();
+      });
+      menu->findChild<QAction*>(QStringLiteral("RememberReading"))->trigger();
+      QCOMPARE(word, QStringLiteral("长大"));
+      QCOMPARE(ReadFile(UserWordStore::DefaultPath()),
+               QByteArray("长大\tcháng dài\n"));
+      QString want = group.repeated(c.repeats);
+      want.replace(group.size() * c.at, group.size(), settled);
+      const QString after = MemoText(result);
+      QCOMPARE(after.left(after.indexOf(QLatin1Char('\n'))), want);
+      // One undo takes the whole word back.
+      result->undo();
+      QCOMPARE(MemoText(result), before);
+    }
+    QFile::remove(UserWordStore::DefaultPath());
   }
 
   // A "查询" that reads a list it cannot wholly use says so in the status
