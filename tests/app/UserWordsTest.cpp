@@ -39,6 +39,20 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
+void SetMode(TForm1& form, lanterwick::ReadingMode m) {
+  auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
+  mode->setCurrentIndex(mode->findData(static_cast<int>(m)));
+}
+
+// "记住这个读音…" in the reading menu of the group opening at `open`.
+QAction* RememberAction(TForm1& form, int open) {
+  form.findChild<ResultBox*>()->Picker()->ShowMenu(
+      open + 1, form.mapToGlobal(QPoint(10, 10)));
+  auto* menu = form.findChild<QMenu*>(QStringLiteral("ResultMenu"));
+  return menu ? menu->findChild<QAction*>(QStringLiteral("RememberReading"))
+              : nullptr;
+}
+
 }  // namespace
 
 class UserWordsTest : public QObject {
@@ -84,9 +98,7 @@ class UserWordsTest : public QObject {
     QFile::remove(UserWordStore::DefaultPath());
     TForm1 form;
     form.show();
-    auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
-    mode->setCurrentIndex(
-        mode->findData(static_cast<int>(lanterwick::ReadingMode::kBest)));
+    SetMode(form, lanterwick::ReadingMode::kBest);
     auto* input = Control<QPlainTextEdit>(form, "Memo1");
     auto* result = Control<QPlainTextEdit>(form, "Memo_Info");
     input->setPlainText(QStringLiteral("我去银行取钱"));
@@ -101,13 +113,8 @@ class UserWordsTest : public QObject {
     QVERIFY(search());
     QCOMPARE(firstLine(), QStringLiteral("(wǒ)(qù)(yín)(háng)(qǔ)(qián)"));
 
-    auto* picker = form.findChild<ResultBox*>()->Picker();
-    const int open = static_cast<int>(firstLine().indexOf(u"(háng)"));
-    picker->ShowMenu(open + 1, form.mapToGlobal(QPoint(10, 10)));
-    auto* menu = form.findChild<QMenu*>(QStringLiteral("ResultMenu"));
-    QVERIFY(menu);
     QAction* remember =
-        menu->findChild<QAction*>(QStringLiteral("RememberReading"));
+        RememberAction(form, static_cast<int>(firstLine().indexOf(u"(háng)")));
     QVERIFY(remember);
     QString word, readings, problem;
     QStringList extents;
@@ -171,9 +178,7 @@ class UserWordsTest : public QObject {
       QFile::remove(UserWordStore::DefaultPath());
       TForm1 form;
       form.show();
-      auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
-      mode->setCurrentIndex(
-          mode->findData(static_cast<int>(lanterwick::ReadingMode::kAll)));
+      SetMode(form, lanterwick::ReadingMode::kAll);
       Control<QPlainTextEdit>(form, "Memo1")
           ->setPlainText(sentence.repeated(c.repeats));
       auto* result = Control<QPlainTextEdit>(form, "Memo_Info");
@@ -198,10 +203,8 @@ class UserWordsTest : public QObject {
       QVERIFY(open >= 0);
       QVERIFY2(c.repeats == 1 || result->document()->findBlock(open) != block,
                c.name);
-      auto* picker = form.findChild<ResultBox*>()->Picker();
-      picker->ShowMenu(open + 1, form.mapToGlobal(QPoint(10, 10)));
-      auto* menu = form.findChild<QMenu*>(QStringLiteral("ResultMenu"));
-      QVERIFY(menu);
+      QAction* remember = RememberAction(form, open);
+      QVERIFY(remember);
       QString word;
       QTimer::singleShot(0, this, [&] {
         auto* dialog = qobject_cast<RememberWordDialog*>(
@@ -215,7 +218,7 @@ class UserWordsTest : public QObject {
         dialog->accept();
         if (dialog->isVisible()) dialog->reject();
       });
-      menu->findChild<QAction*>(QStringLiteral("RememberReading"))->trigger();
+      remember->trigger();
       QCOMPARE(word, QStringLiteral("长大"));
       QCOMPARE(ReadFile(UserWordStore::DefaultPath()),
                QByteArray("长大\tcháng dài\n"));
@@ -264,9 +267,7 @@ class UserWordsTest : public QObject {
     };
     TForm1 form;
     form.show();
-    auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
-    mode->setCurrentIndex(
-        mode->findData(static_cast<int>(lanterwick::ReadingMode::kBest)));
+    SetMode(form, lanterwick::ReadingMode::kBest);
     Control<QPlainTextEdit>(form, "Memo1")
         ->setPlainText(QStringLiteral("我去银行"));
     auto* result = Control<QPlainTextEdit>(form, "Memo_Info");
