@@ -264,59 +264,37 @@ std::optional<ReadingPicker::LineAtGroup> ReadingPicker::LineAt(
 QStringList ReadingPicker::TableReadingsUnder(int open) const {
   if (!tableReadings_) return {};
   // The readings line and the line below may be millions of units long:
-  // each is walked once, block by block, and nothing but the one character
-  // is kept. The readings line must be groups alone, back to back (such a
-  // line holds no escapes, so its blocks' own text is its text).
+  // each is fed to the pairing block by block, and nothing but the one
+  // character is kept. A line of groups holds no escapes, so its blocks'
+  // own text is its text.
   QTextBlock block = memo_->document()->findBlock(open);
   while (ContinuesLine(block) && block.previous().isValid())
     block = block.previous();
-  qsizetype groups = 0;
-  qsizetype index = -1;  // of the group that opens at `open`
-  bool inGroup = false;
+  lanterwick::LinePairing pairing;
+  std::size_t fed = 0;
+  bool watched = false;
   for (bool first = true; block.isValid() && (first || ContinuesLine(block));
        first = false, block = block.next()) {
-    const QString text = block.text();
-    const char16_t* const begin =
-        reinterpret_cast<const char16_t*>(text.utf16());
-    const char16_t* const end = begin + text.size();
-    const char16_t* p = begin;
-    while (p != end) {
-      if (!inGroup) {
-        if (*p != u'(') return {};
-        if (block.position() + (p - begin) == open) index = groups;
-        ++groups;
-        inGroup = true;
-        ++p;
-      }
-      // On to the ")": a group's contents hold no parenthesis.
-      while (p != end && *p != u')' && *p != u'(') ++p;
-      if (p == end) break;
-      if (*p == u'(') return {};
-      inGroup = false;
-      ++p;
+    if (open >= block.position() && open < block.position() + block.length()) {
+      pairing.Watch(fed + static_cast<std::size_t>(open - block.position()));
+      watched = true;
     }
+    const QString text = block.text();
+    pairing.FeedReadings(Utf16View(text));
+    if (!pairing.CanPair()) return {};
+    fed += static_cast<std::size_t>(text.size());
   }
-  if (inGroup || index < 0 || !block.isValid()) return {};
-  // The line below: one character for each group, a surrogate pair being
-  // one.
-  qsizetype characters = 0;
-  char32_t under = 0;
+  if (!watched || !block.isValid()) return {};
   QString text;
   for (bool first = true; block.isValid() && (first || ContinuesLine(block));
        first = false, block = block.next()) {
     text.clear();
     AppendBlockText(text, block);
-    for (qsizetype i = 0; i < text.size(); ++i, ++characters) {
-      char32_t cp = text.at(i).unicode();
-      if (QChar::isHighSurrogate(cp) && i + 1 < text.size() &&
-          text.at(i + 1).isLowSurrogate()) {
-        cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-        ++i;
-      }
-      if (characters == index) under = cp;
-    }
+    pairing.FeedBelow(Utf16View(text));
   }
-  if (characters != groups) return {};
+  const auto character = pairing.Finish() ? pairing.Watched() : std::nullopt;
+  if (!character) return {};
+  const char32_t under = character->cp;
   // As a group in the result offers them: each once, empty ones left out.
   QStringList list;
   for (std::u16string_view reading : tableReadings_(under)) {
