@@ -9,15 +9,16 @@
 
 #include "choice/UserWordsPath.h"
 
-namespace {
-
-// The file's bytes; empty for a file that is not there. `reason` is set
-// for one that is there but cannot be read.
-QByteArray ReadFile(const QString& path, QString* reason) {
+QByteArray ReadWordListFile(const QString& path, QString* reason) {
   const QFileInfo info(path);
   if (!info.exists()) return {};
   if (info.isDir()) {
     *reason = QStringLiteral("是文件夹，不是词表");
+    return {};
+  }
+  // A pipe or a device would hold the window until it ends, if ever.
+  if (!info.isFile()) {
+    *reason = QStringLiteral("不是普通文件，不是词表");
     return {};
   }
   QFile file(path);
@@ -35,15 +36,13 @@ QByteArray ReadFile(const QString& path, QString* reason) {
   return bytes;
 }
 
-}  // namespace
-
 QString DescribeUserWordProblem(const lanterwick::UserWordProblem& p) {
   using lanterwick::UserWordFault;
   const QString text = QString::fromStdString(p.text);
   QString reason;
   switch (p.fault) {
     case UserWordFault::kNotUtf8:
-      reason = QStringLiteral("不是 UTF-8 文本");
+      reason = QStringLiteral("不是 UTF-8 文本（词表须存为 UTF-8）");
       break;
     case UserWordFault::kNoReadings:
       reason = QStringLiteral("“%1”没有读音").arg(text);
@@ -143,7 +142,7 @@ QString UserWordStore::ProblemSummary() const {
 
 const lanterwick::UserWords* UserWordStore::Refresh() {
   QString error;
-  const QByteArray bytes = ReadFile(path_, &error);
+  const QByteArray bytes = ReadWordListFile(path_, &error);
   // A file that cannot be read leaves the words last read in use.
   readError_ = error;
   if (error.isEmpty() && (!everRead_ || bytes != loaded_)) Load(bytes);
@@ -154,7 +153,7 @@ const lanterwick::UserWords* UserWordStore::Refresh() {
 bool UserWordStore::Apply(std::span<const lanterwick::UserWordEdit> edits,
                           QString* error) {
   QString reason;
-  const QByteArray now = ReadFile(path_, &reason);
+  const QByteArray now = ReadWordListFile(path_, &reason);
   if (!reason.isEmpty()) {
     *error = QStringLiteral("%1：%2").arg(path_, reason);
     return false;

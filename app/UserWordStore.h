@@ -65,5 +65,11 @@ class UserWordStore {
   std::vector<std::unique_ptr<lanterwick::UserWords>> versions_;
 };
 
+// The bytes of a list file, at most one past the most a list may hold (so
+// that the parser refuses a larger one); empty for a file that is not
+// there. `reason` is set, in the window's words, for one that is there but
+// cannot be read: a folder, a pipe or device, a read error.
+QByteArray ReadWordListFile(const QString& path, QString* reason);
+
 // A problem of a list in the window's words.
 QString DescribeUserWordProblem(const lanterwick::UserWordProblem& problem);

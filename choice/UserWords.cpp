@@ -274,7 +274,7 @@ UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
 std::string DescribeUserWordFault(const UserWordProblem& p) {
   switch (p.fault) {
     case UserWordFault::kNotUtf8:
-      return "not valid UTF-8";
+      return "not valid UTF-8 (a word list is saved as UTF-8)";
     case UserWordFault::kNoReadings:
       return "'" + p.text + "' has no readings";
     case UserWordFault::kReadingCount:

@@ -1,6 +1,8 @@
 // The user's word list in the window: the default list's place agrees with
 // the command line's, "记住这个读音…" from the reading menu, the word-list
 // dialog, and a list another program changes meanwhile.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -237,26 +239,34 @@ class UserWordsTest : public QObject {
   // line, in passing, and runs with what it could read.
   void SearchSaysWhatTheListLacks() {
     const QString path = UserWordStore::DefaultPath();
+    enum Place { kFile, kFolder, kPipe };  // what stands at the list's place
     struct Case {
       const char* name;
-      QByteArray list;  // null: the list's place is a folder
+      Place place;
+      QByteArray list;  // a file's bytes
       QString message;  // what the status line says; empty: nothing
       QString line;     // the first readings line
     };
     const Case cases[] = {
-        {"a good list", QByteArray("银行\tyín xíng\n"), QString(),
+        {"a good list", kFile, QByteArray("银行\tyín xíng\n"), QString(),
          QStringLiteral("(wǒ)(qù)(yín)(xíng)")},
-        {"bad lines skipped, the good one used",
+        {"bad lines skipped, the good one used", kFile,
          QByteArray("# mine\n银行\tyin2\n银行\tyín xíng\n钱\tqian\n"),
          QStringLiteral("词表有 2 行有误，已跳过（第 2 行起）；详见“我的词表…”"
                         "（Ctrl+Shift+W）"),
          QStringLiteral("(wǒ)(qù)(yín)(xíng)")},
-        {"a folder where the list goes: the words last read stay", QByteArray(),
+        {"a folder where the list goes: the words last read stay", kFolder,
+         QByteArray(),
          QStringLiteral(
              "词表 words.txt 未能读取：是文件夹，不是词表；详见“我的词"
              "表…”（Ctrl+Shift+W）"),
          QStringLiteral("(wǒ)(qù)(yín)(xíng)")},
-        {"too large to be a list",
+        {"a pipe where the list goes: not waited on", kPipe, QByteArray(),
+         QStringLiteral(
+             "词表 words.txt 未能读取：不是普通文件，不是词表；详见“我的词"
+             "表…”（Ctrl+Shift+W）"),
+         QStringLiteral("(wǒ)(qù)(yín)(xíng)")},
+        {"too large to be a list", kFile,
          QByteArray("银行\tyín héng\n") +
              QByteArray(static_cast<qsizetype>(lanterwick::kUserWordsMaxBytes),
                         '#'),
@@ -276,8 +286,10 @@ class UserWordsTest : public QObject {
     for (const Case& c : cases) {
       QDir(path).removeRecursively();
       QFile::remove(path);
-      if (c.list.isNull())
+      if (c.place == kFolder)
         QVERIFY(QDir().mkpath(path));
+      else if (c.place == kPipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
       else
         WriteFile(path, c.list);
       status->clearMessage();
@@ -285,6 +297,7 @@ class UserWordsTest : public QObject {
       QVERIFY2(done.wait(10000), c.name);
       QCOMPARE(status->currentMessage(), c.message);
       QCOMPARE(result->document()->firstBlock().text(), c.line);
+      QFile::remove(path);
       if (c.message.contains(QStringLiteral("已跳过"))) {
         form.grab().save(QDir::temp().filePath(
             QStringLiteral("lanterwick-user-words-status.png")));
