@@ -67,41 +67,59 @@ bool Fields(std::string_view line, LineFields& fields) {
   fields.badInWord = false;
   const auto* s = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t n = line.size();
-  std::size_t from = 0;
-  bool inField = false;
+  const auto wide = [&](std::size_t k) {  // U+3000 at k
+    return s[k] == 0xE3 && k + 2 < n && s[k + 1] == 0x80 && s[k + 2] == 0x80;
+  };
+  const auto addToWord = [&](char32_t cp) {
+    if (fields.wordLength < fields.word.size())
+      fields.word[fields.wordLength] = cp;
+    ++fields.wordLength;
+    fields.badInWord = fields.badInWord || IsBadInWord(cp);
+  };
   for (std::size_t i = 0; i < n;) {
-    char32_t cp = s[i];
-    std::size_t length = 1;
-    if (cp >= 0x80) {
-      const int got = DecodeUtf8(s + i, n - i, cp);
-      if (got <= 0) return false;
-      length = static_cast<std::size_t>(got);
+    if (s[i] == ' ' || s[i] == '\t') {
+      ++i;
+      continue;
     }
-    const bool blank = cp == U' ' || cp == U'\t' || cp == 0x3000;
-    if (blank && inField) {
-      if (fields.count < kMaxFields)
-        fields.at[fields.count] = line.substr(from, i - from);
-      ++fields.count;
-      inField = false;
-    } else if (!blank) {
-      if (!inField) {
-        from = i;
-        inField = true;
-      }
-      if (fields.count == 0) {
-        if (fields.wordLength < fields.word.size())
-          fields.word[fields.wordLength] = cp;
-        ++fields.wordLength;
-        fields.badInWord = fields.badInWord || IsBadInWord(cp);
-      } else if (length == 1) {
-        // The readings: mostly ASCII, skipped a run at a time.
-        while (i + 1 < n && s[i + 1] > ' ' && s[i + 1] < 0x80) ++i;
-      }
+    if (wide(i)) {
+      i += 3;
+      continue;
     }
-    i += length;
-  }
-  if (inField) {
-    if (fields.count < kMaxFields) fields.at[fields.count] = line.substr(from);
+    const std::size_t from = i;
+    const bool word = fields.count == 0;
+    while (i < n) {
+      const unsigned char c = s[i];
+      if (c - 0x21u < 0x5Fu) {  // a printable ASCII letter, the most
+        if (word) addToWord(c);
+        ++i;
+        continue;
+      }
+      if (c == ' ' || c == '\t' || wide(i)) break;
+      char32_t cp = c;
+      std::size_t length = 1;
+      const auto more = [&](std::size_t k) {
+        return i + k < n && (s[i + k] & 0xC0) == 0x80;
+      };
+      if (c - 0xC2u < 0x1Eu && more(1)) {
+        // Two bytes, as a tone-marked vowel takes: never overlong from C2.
+        cp = static_cast<char32_t>((c & 0x1F) << 6 | (s[i + 1] & 0x3F));
+        length = 2;
+      } else if ((c - 0xE1u < 0x0Cu || c - 0xEEu < 2u) && more(1) && more(2)) {
+        // Three bytes, as a Chinese character takes (but for the leads
+        // that need a closer look: E0 overlong, ED surrogates).
+        cp = static_cast<char32_t>((c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 |
+                                   (s[i + 2] & 0x3F));
+        length = 3;
+      } else if (c >= 0x80) {
+        const int got = DecodeUtf8(s + i, n - i, cp);
+        if (got <= 0) return false;
+        length = static_cast<std::size_t>(got);
+      }
+      if (word) addToWord(cp);
+      i += length;
+    }
+    if (fields.count < kMaxFields)
+      fields.at[fields.count] = line.substr(from, i - from);
     ++fields.count;
   }
   return true;
@@ -199,8 +217,12 @@ UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
     list.problems.push_back({line, fault, std::string(text), 0, 0, 0});
     return &list.problems.back();
   };
-  list.words.reserve(static_cast<std::size_t>(
-      std::count(bytes.begin(), bytes.end(), '\n') + 1));
+  // An entry a line at most.
+  std::size_t lines = 1;
+  for (std::size_t at = bytes.find('\n'); at != bytes.npos;
+       at = bytes.find('\n', at + 1))
+    ++lines;
+  list.words.reserve(lines);
   LineFields fields;
   // On the heap: the window may read a list on a thread of small stack.
   const auto cache = std::make_unique<SyllableCache>();
