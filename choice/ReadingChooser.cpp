@@ -615,6 +615,34 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
     ChangeTones(words, ids.first(n), out.first(n), options.lightTone);
 }
 
+namespace {
+
+// A letter without its tone mark, 0 for a combining tone mark: what
+// StyleReadings(..., ToneStyle::kNone) keeps of it.
+char16_t Bare(char16_t c) {
+  if (c < u'À') return c;  // ASCII: no marks
+  if (CombiningMarkTone(c) != 0) return 0;
+  for (const ToneMarkedLetter& m : ToneMarkedLetters())
+    if (m.letter == c) return m.base;
+  return c;
+}
+
+// Whether two readings have the same letters, tones aside; no copies.
+bool SameLetters(std::u16string_view a, std::u16string_view b) {
+  std::size_t i = 0, j = 0;
+  for (;;) {
+    char16_t x = 0, y = 0;
+    while (i < a.size() && (x = Bare(a[i++])) == 0) {
+    }
+    while (j < b.size() && (y = Bare(b[j++])) == 0) {
+    }
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+}
+
+}  // namespace
+
 // The reading `syllable` names, as a choice among the character's own: the
 // reading itself, or with lightTone the one with its letters made light.
 // Nothing changes when the character has no such reading (六 lù in 六安).
@@ -629,9 +657,8 @@ void ReadingChooser::Take(std::uint32_t id, std::u16string_view syllable,
     }
   }
   if (!lightTone || ToneOf(syllable) != 5) return;
-  const std::u16string letters = StyleReadings(syllable, ToneStyle::kNone);
   for (unsigned k = 0; k < n; ++k) {
-    if (StyleReadings(table_.Readings(id)[k], ToneStyle::kNone) == letters) {
+    if (SameLetters(table_.Readings(id)[k], syllable)) {
       choice = {static_cast<std::uint8_t>(k),
                 n > 1 ? ChoiceSource::kEvidence : choice.source, 5};
       return;
@@ -648,10 +675,9 @@ void ReadingChooser::MakeLight(std::uint32_t id, ReadingChoice& choice) const {
   }
   const std::u16string_view chosen = table_.Readings(id)[choice.index];
   if (ToneOf(chosen) == 5) return;
-  const std::u16string letters = StyleReadings(chosen, ToneStyle::kNone);
   for (unsigned k = 0; k < readings_[id]; ++k) {
     const std::u16string_view r = table_.Readings(id)[k];
-    if (ToneOf(r) == 5 && StyleReadings(r, ToneStyle::kNone) == letters) {
+    if (ToneOf(r) == 5 && SameLetters(r, chosen)) {
       choice.index = static_cast<std::uint8_t>(k);
       choice.tone = 0;
       return;
