@@ -6,10 +6,11 @@ namespace lanterwick {
 namespace {
 
 // The four lists, laid out by the build from choice/data/: kOwnWordList,
-// kOwnFirsts, kOwnStarts, kOwnPairs.
+// kOwnFirsts, kOwnStarts, kOwnFirstBits, kOwnPairs.
 #include "OwnWordsData.inc"
 
-constexpr OwnWords kCarried(kOwnWordList, kOwnFirsts, kOwnStarts, kOwnPairs);
+constexpr OwnWords kCarried(kOwnWordList, kOwnFirsts, kOwnStarts, kOwnFirstBits,
+                            kOwnPairs);
 
 }  // namespace
 

@@ -39,22 +39,31 @@ struct OwnWord {
 // The lists as the build lays them out (tools/ChoiceTables.cpp): the
 // entries grouped by first character, longest first, in list order
 // (light, full, place, correction) between equals; the distinct first
-// characters with where their entries start; a bit per hashed pair of
-// first characters.
+// characters with where their entries start; a bit per hashed first
+// character and one per hashed pair of first characters.
 class OwnWords {
  public:
-  static constexpr std::size_t kPairWords = 1024;  // 64-bit words of bits
+  static constexpr std::size_t kFirstWords = 128;  // 64-bit words of bits
+  static constexpr std::size_t kPairWords = 1024;
 
   constexpr OwnWords(std::span<const OwnWord> words,
                      std::span<const char16_t> firsts,
                      std::span<const std::uint32_t> starts,
+                     std::span<const std::uint64_t, kFirstWords> firstBits,
                      std::span<const std::uint64_t, kPairWords> pairs)
-      : words_(words), firsts_(firsts), starts_(starts), pairs_(pairs) {}
+      : words_(words),
+        firsts_(firsts),
+        starts_(starts),
+        firstBits_(firstBits),
+        pairs_(pairs) {}
 
   // Entries that may start with the characters a, b (all that do, and
   // rarely some others), longest first. Every entry has two characters or
-  // more. Most pairs of a line start none: that answer is a bit test.
+  // more. Most characters of a line start none: that answer is a test of a
+  // bit in a kilobyte that stays in the cache; most of the rest, one more.
   std::span<const OwnWord> StartingWith(char32_t a, char32_t b) const {
+    const std::uint32_t f = FirstBit(a);
+    if (!((firstBits_[f >> 6] >> (f & 63)) & 1)) return {};
     const std::uint32_t h = PairBit(a, b);
     if (!((pairs_[h >> 6] >> (h & 63)) & 1)) return {};
     return Find(a);
@@ -68,6 +77,9 @@ class OwnWords {
   static constexpr std::uint32_t PairBit(char32_t a, char32_t b) {
     return ((a * 0x9E3779B1u) ^ (b * 0x85EBCA77u)) >> 16;
   }
+  static constexpr std::uint32_t FirstBit(char32_t a) {
+    return (a * 0x85EBCA77u) >> 19;
+  }
 
  private:
   std::span<const OwnWord> Find(char32_t a) const;
@@ -75,6 +87,7 @@ class OwnWords {
   std::span<const OwnWord> words_;
   std::span<const char16_t> firsts_;
   std::span<const std::uint32_t> starts_;  // per first, then the end
+  std::span<const std::uint64_t, kFirstWords> firstBits_;
   std::span<const std::uint64_t, kPairWords> pairs_;
 };
 

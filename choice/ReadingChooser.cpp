@@ -729,35 +729,42 @@ void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
                                            const ChooseOptions& options) const {
   const std::span<const char32_t> cps = words.Line();
   const std::size_t n = cps.size();
-  const OwnWords& own = CarriedOwnWords();
+  // Copies held in registers: a choice written to `out` may alias any
+  // memory the loop would otherwise read again.
+  const OwnWords own = CarriedOwnWords();
+  const bool lightTone = options.lightTone;
   const std::uint8_t* const readings = readings_.data();
   const std::size_t known = readings_.size();
-  // The word found starting at each of the last kMaxOwn places, if any.
+  // The word found starting at each of the last kMaxOwn places, if any;
+  // kept only while a word found lately may cover the place.
   std::array<const OwnWord*, kMaxOwn> found{};
   std::size_t lastFound = n + kMaxOwn;  // none yet
   for (std::size_t p = 0; p < n; ++p) {
     const std::uint32_t id = ids[p];
+    const unsigned count = id < known ? readings[id] : 0;
     // Settled by the user's words (only they have set a choice yet): no
     // other evidence counts, but the light tone applies as to any word.
     const bool user = out[p].source != ChoiceSource::kSingle;
-    if (!user && id < known && readings[id] > 1)
-      out[p] = ChooseOne(words, p, id, readings[id]);
+    if (count > 1 && !user) out[p] = ChooseOne(words, p, id, count);
+    const char32_t c = cps[p];
     const OwnWord* here = nullptr;
     if (p + 1 < n) {
-      const std::span<const OwnWord> starting =
-          own.StartingWith(cps[p], cps[p + 1]);
-      if (!starting.empty()) [[unlikely]] {
+      const std::span<const OwnWord> starting = own.StartingWith(c, cps[p + 1]);
+      if (!starting.empty()) [[unlikely]]
         here = OwnWordAt(words, starting, p);
-        if (here != nullptr) lastFound = p;
-      }
     }
-    found[p % kMaxOwn] = here;
-    if (!user && p - lastFound < kMaxOwn) [[unlikely]] {
+    if (p - lastFound < kMaxOwn) [[unlikely]] {
+      found[p % kMaxOwn] = here;
+    } else if (here != nullptr) [[unlikely]] {
+      found.fill(nullptr);
+      found[p % kMaxOwn] = here;
+    }
+    if (here != nullptr) lastFound = p;
+    if (p - lastFound < kMaxOwn && !user) [[unlikely]] {
       if (DecideByOwnWord(cps, ids, out, found, p, options)) continue;
     }
-    if (options.lightTone && p > 0 &&
-        (cps[p] == cps[p - 1] || MayBeLightByRule(cps[p])) && id != 0 &&
-        id < known && IsHan(cps[p - 1]) && LightByRule(words, p))
+    if (lightTone && p > 0 && (c == cps[p - 1] || MayBeLightByRule(c)) &&
+        id != 0 && id < known && IsHan(cps[p - 1]) && LightByRule(words, p))
       MakeLight(id, out[p]);
   }
 }

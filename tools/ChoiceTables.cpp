@@ -199,7 +199,8 @@ std::size_t Syllables(const Record& r, const std::string& text) {
 
 // The four lists as OwnWords takes them: the entries by first character,
 // longest first, in list order between equals; the distinct first
-// characters and where their entries start; the pair filter.
+// characters and where their entries start; the first-character and pair
+// filters.
 void LayOutOwnWords(const std::string& dir, std::ostream& out) {
   struct List {
     const char* file;
@@ -266,6 +267,7 @@ void LayOutOwnWords(const std::string& dir, std::ostream& out) {
   std::ostringstream list;
   std::vector<char16_t> firsts;
   std::vector<std::uint32_t> starts;
+  std::vector<std::uint64_t> firstBits(OwnWords::kFirstWords);
   std::vector<std::uint64_t> pairs(OwnWords::kPairWords);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
@@ -275,6 +277,8 @@ void LayOutOwnWords(const std::string& dir, std::ostream& out) {
       firsts.push_back(e.word[0]);
       starts.push_back(static_cast<std::uint32_t>(i));
     }
+    const std::uint32_t f = OwnWords::FirstBit(e.word[0]);
+    firstBits[f >> 6] |= std::uint64_t{1} << (f & 63);
     const std::uint32_t h = OwnWords::PairBit(e.word[0], e.word[1]);
     pairs[h >> 6] |= std::uint64_t{1} << (h & 63);
   }
@@ -286,6 +290,7 @@ void LayOutOwnWords(const std::string& dir, std::ostream& out) {
       << list.str() << "};\n";
   Array(out, "char16_t", "kOwnFirsts", firsts);
   Array(out, "std::uint32_t", "kOwnStarts", starts);
+  Array(out, "std::uint64_t", "kOwnFirstBits", firstBits, "u");
   Array(out, "std::uint64_t", "kOwnPairs", pairs, "u");
 }
 
