@@ -812,7 +812,8 @@ void ReadingChooser::ChangeTones(Segmenter& words,
   const std::span<const char32_t> cps = words.Line();
   for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
     const char32_t c = cps[i];
-    if (c != U'一' && c != U'不') continue;
+    // One test for nearly every character.
+    if (c - U'一' > U'不' - U'一' || (c != U'一' && c != U'不')) continue;
     const std::uint32_t next = ids[i + 1];
     const auto known = [&](std::uint32_t id) {
       return id != 0 && id < readings_.size();
