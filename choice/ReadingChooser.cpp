@@ -227,11 +227,17 @@ ReadingChooser::ReadingChooser(const DBList& table) : table_(table) {
   if (table.Serial() == CarriedTable().Serial()) {
     readings_ = {kCarriedReadings, kCarriedGroups};
     poly_ = {kCarriedPoly, kCarriedGroups};
+    flags_ = {kCarriedFlags, kCarriedGroups};
     return;
   }
   choice::PerGroup(table, {kPolyChar, kPolyCount}, ownReadings_, ownPoly_);
   readings_ = ownReadings_;
   poly_ = ownPoly_;
+  std::vector<char32_t> ownFirsts;
+  for (const OwnWord& w : CarriedOwnWords().All())
+    ownFirsts.push_back(w.word[0]);
+  ownFlags_ = choice::GroupFlags(table, ownReadings_, ownFirsts);
+  flags_ = ownFlags_;
 }
 
 int ReadingChooser::ChosenTone(std::uint32_t id, ReadingChoice choice) const {
@@ -734,6 +740,7 @@ void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
   const OwnWords own = CarriedOwnWords();
   const bool lightTone = options.lightTone;
   const std::uint8_t* const readings = readings_.data();
+  const std::uint8_t* const flags = flags_.data();
   const std::size_t known = readings_.size();
   // The word found starting at each of the last kMaxOwn places, if any;
   // kept only while a word found lately may cover the place.
@@ -741,6 +748,13 @@ void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
   std::size_t lastFound = n + kMaxOwn;  // none yet
   for (std::size_t p = 0; p < n; ++p) {
     const std::uint32_t id = ids[p];
+    // Most characters: one reading, no own word starting or found near, no
+    // light syllable by rule; nothing below would change them. (An id the
+    // table does not know still looks for own words by its character.)
+    if (id < known && flags[id] == 0 && p - lastFound >= kMaxOwn &&
+        !(lightTone && p > 0 &&
+          (cps[p] == cps[p - 1] || MayBeLightByRule(cps[p]))))
+      continue;
     const unsigned count = id < known ? readings[id] : 0;
     // Settled by the user's words (only they have set a choice yet): no
     // other evidence counts, but the light tone applies as to any word.
