@@ -325,6 +325,16 @@ void ExpectSameGroups(const GroupSet<Char>& carried,
   EXPECT_TRUE(std::ranges::equal(carried.pieceBegin, loaded.pieceBegin));
   EXPECT_TRUE(std::ranges::equal(carried.pieceEnd, loaded.pieceEnd));
   EXPECT_EQ(carried.longest, loaded.longest);
+  EXPECT_TRUE(std::ranges::equal(carried.firstUnits, loaded.firstUnits));
+  // The first reading's length stands for its first piece.
+  ASSERT_EQ(carried.firstUnits.size(), carried.start.size() - 1);
+  for (std::size_t id = 0; id < carried.firstUnits.size(); ++id) {
+    const std::uint32_t first = carried.firstPiece[id];
+    ASSERT_EQ(carried.pieceBegin[first], carried.start[id] + 1) << id;
+    ASSERT_EQ(carried.firstUnits[id],
+              carried.pieceEnd[first] - carried.pieceBegin[first])
+        << id;
+  }
   for (std::size_t i = 0; i < kCopySlack; ++i)
     ASSERT_EQ(carried.text.data()[carried.text.size() + i], Char(0));
 }
