@@ -13,41 +13,13 @@
 
 #include "dictionary/CharTable.h"
 #include "dictionary/GroupSet.h"
+#include "pinyin/SyllableList.h"
 #include "text/Utf.h"
 
 namespace lanterwick {
 namespace {
 
 using namespace std::string_view_literals;
-
-// Toneless Mandarin syllables: tools/syllables.txt, which the generator
-// reads too, embedded by the build.
-#include "syllables.inc"  // kSyllablesUtf16
-
-const std::unordered_set<std::u16string>& Syllables() {
-  static const auto set = [] {
-    std::unordered_set<std::u16string> s;
-    const std::u16string_view text(kSyllablesUtf16, kSyllablesUtf16Size);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-      std::size_t end = text.find(u'\n', pos);
-      if (end == text.npos) end = text.size();
-      std::u16string_view line = text.substr(pos, end - pos);
-      line = line.substr(0, line.find(u'#'));  // a comment to the line's end
-      for (std::size_t i = 0; i < line.size();) {
-        const std::size_t word = line.find_first_not_of(u" \t\r", i);
-        if (word == line.npos) break;
-        const std::size_t after =
-            std::min(line.find_first_of(u" \t\r", word), line.size());
-        s.emplace(line.substr(word, after - word));
-        i = after;
-      }
-      pos = end + 1;
-    }
-    return s;
-  }();
-  return set;
-}
 
 // Precomposed letters with a tone mark: tones 1..4 of each base letter,
 // u'\0' where Unicode has no such letter.
@@ -110,7 +82,7 @@ std::string ReadingFault(std::u16string_view reading) {
       return "letter outside lower-case pinyin";
     toneless += c;
   }
-  if (!Syllables().count(toneless)) return "not a pinyin syllable";
+  if (SyllablePlace(toneless) < 0) return "not a pinyin syllable";
   if (marks > 1) return "more than one tone mark";
   if (marks == 1 && markAt != ToneLetter(toneless))
     return "tone mark misplaced";
