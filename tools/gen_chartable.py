@@ -218,7 +218,10 @@ ADDED_READINGS = {
 # of common characters stay out (将 qiāng, 属 zhǔ, 委 wēi, 乘 shèng, 唯 wěi,
 # 渐 jiān, 般 bō), as do readings that kHanyuPinlu counts above the one
 # modern text wants (甚 shén, 呵 ā, 喔 ō) and neutral tones (子 zi, 边 bian):
-# the light-tone rules write those.
+# the light-tone rules write those. So do readings that one labelled
+# sentence would make the context model give every use of a character with
+# no word data to outweigh it (芍 què: 芍药 sháo; 浜 bīn: 沙家浜 bāng;
+# 貉 mò: 貉子 háo).
 APPENDED_READINGS = {
     # character: [(reading, "X" kXHC1983 / "H" kHanyuPinyin / "XH" both)]
     "忒": [("tè", "XH")],     # 忒 'too' (colloquial); transliterations
@@ -235,11 +238,8 @@ APPENDED_READINGS = {
     "沤": [("ōu", "XH")],     # 浮沤 'bubble'
     "呗": [("bài", "XH")],    # 梵呗, Buddhist chant
     "訾": [("zī", "XH")],     # a surname; 不訾
-    "芍": [("què", "H")],     # 芍陂, the ancient reservoir
     "埏": [("yán", "H")],     # 八埏 'the far bounds'
     "咥": [("dié", "H")],     # 'bite'
-    "浜": [("bīn", "H")],     # Japanese place names
-    "貉": [("mò", "H")],      # an ancient people of the north-east
     "蕃": [("fán", "XH"), ("fān", "XH")],  # 蕃衍; 蕃茄
     "贲": [("bì", "XH")],     # 贲临 'honour with a visit'
     "朴": [("pō", "XH")],     # 朴刀, a broadsword
