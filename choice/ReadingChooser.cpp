@@ -555,15 +555,12 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
                  : static_cast<std::uint32_t>(cps[static_cast<std::size_t>(k)]);
     };
     const auto c = static_cast<std::uint32_t>(cps[p]);
-    const std::uint32_t l2 = at(p, -2), l1 = at(p, -1), r1 = at(p, 1),
-                        r2 = at(p, 2);
-    std::array<std::uint64_t, 7> keys;
+    const std::uint32_t l1 = at(p, -1), r1 = at(p, 1);
+    std::array<std::uint64_t, 5> keys;
     std::size_t nkeys = 0;
     keys[nkeys++] = (FeatureHash() << c << 0).Value();
     keys[nkeys++] = (FeatureHash() << c << 1 << l1).Value();
     keys[nkeys++] = (FeatureHash() << c << 2 << r1).Value();
-    keys[nkeys++] = (FeatureHash() << c << 3 << l2).Value();
-    keys[nkeys++] = (FeatureHash() << c << 4 << r2).Value();
     keys[nkeys++] = (FeatureHash() << c << 5 << l1 << r1).Value();
     if (said < kInWord) {
       keys[nkeys++] = (FeatureHash() << c << 9 << said).Value();
