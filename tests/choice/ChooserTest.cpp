@@ -156,6 +156,8 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
   const PhraseCase cases[] = {
       // Listed words; optionally light ones keep their tones.
       {U"朋友们来了。", "péng you men lái le"},
+      {U"外边很冷，我舍不得走，女婿有困难。",
+       "wài bian hěn lěng wǒ shě bu de zǒu nǚ xu yǒu kùn nan"},
       {U"我知道我们的关系。", "wǒ zhī dào wǒ men de guān xì"},
       {U"这个地方的东西很便宜。", "zhè ge dì fang de dōng xi hěn pián yi"},
       // Light in one meaning only: the context decides.
@@ -187,6 +189,53 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
       // Corrections to the word data, and place names.
       {U"你查查差不多的照片。", "nǐ chá cha chà bu duō de zhào piàn"},
       {U"丽水、蚌埠、番禺和台州。", "lí shuǐ bèng bù pān yú hé tāi zhōu"},
+  };
+  const ChooseOptions both{true, true};
+  for (const PhraseCase& c : cases) {
+    EXPECT_EQ(Spoken(c.line, both), c.best)
+        << Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end()));
+  }
+}
+
+// Context decisions on everyday phrases, as spoken (both options on); each
+// row holds a case the rule settles and one it must leave alone.
+TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
+  const PhraseCase cases[] = {
+      // 地 de after a two-character adverb, not where 地 starts a word.
+      {U"大家完全地同意，成功地区。",
+       "dà jiā wán quán de tóng yì chéng gōng dì qū"},
+      {U"他悄悄地走了，突然地停下。",
+       "tā qiāo qiāo de zǒu le tū rán de tíng xià"},
+      // 得 děi: must, before a verb or at the start of a clause.
+      {U"你得小心，明天得早起。", "nǐ děi xiǎo xīn míng tiān děi zǎo qǐ"},
+      {U"这事得问他，得赶快走。", "zhè shì děi wèn tā děi gǎn kuài zǒu"},
+      {U"吃得完吗？他得了冠军。", "chī de wán ma tā dé le guàn jūn"},
+      // 为 wèi for someone's sake; wéi as, and inside 成为.
+      {U"为大家服务，成为朋友。", "wèi dà jiā fú wù chéng wéi péng you"},
+      {U"为国争光，他被选为代表。",
+       "wèi guó zhēng guāng tā bèi xuǎn wéi dài biǎo"},
+      // 着 zháo after 不 or 得, not in 不着边际.
+      {U"我睡不着，找得着吗？", "wǒ shuì bu zháo zhǎo de zháo ma"},
+      {U"说话不着边际。", "shuō huà bù zhuó biān jì"},
+      // 觉 jiào as a sleep.
+      {U"睡了一觉，睡个好觉，觉得很好。",
+       "shuì le yí jiào shuì gè hǎo jiào jué de hěn hǎo"},
+      // 了 liǎo: can, after V得; not 得了 "got".
+      {U"你走得了吗？不得了！", "nǐ zǒu de liǎo ma bù dé liǎo"},
+      // 挑 tiāo to carry or pick; tiǎo to stir up.
+      {U"他挑水，你挑几个，他们挑战。",
+       "tā tiāo shuǐ nǐ tiāo jǐ gè tā men tiǎo zhàn"},
+      // 卷 juǎn a roll; juàn a volume.
+      {U"一卷纸，三卷本，卷入纠纷。",
+       "yì juǎn zhǐ sān juàn běn juǎn rù jiū fēn"},
+      // 倒 dào to pour; 谁 shéi; 咋 zǎ.
+      {U"请倒杯茶，谁来了？咋办？", "qǐng dào bēi chá shéi lái le zǎ bàn"},
+      // 过 after its verb, also when the data joins them.
+      {U"我看过那本书。", "wǒ kàn guo nà běn shū"},
+      // 不 between a verb and its complement; 宝宝 doubled.
+      {U"宝宝想不通，行不通，离不开。",
+       "bǎo bao xiǎng bu tōng xíng bu tōng lí bu kāi"},
+      {U"我觉得不够。", "wǒ jué de bú gòu"},
   };
   const ChooseOptions both{true, true};
   for (const PhraseCase& c : cases) {
