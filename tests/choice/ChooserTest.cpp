@@ -244,6 +244,35 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
   }
 }
 
+// The corrections to the word data, each in a phrase: the word data or
+// the model reads these otherwise.
+TEST(ChooserTest, CorrectedWordsReadAsTheDictionaryHasThem) {
+  const PhraseCase cases[] = {
+      {U"秘书长和委员长，检察长、审计长、区长、乡长。",
+       "mì shū zhǎng hé wěi yuán zhǎng jiǎn chá zhǎng shěn jì zhǎng qū zhǎng "
+       "xiāng zhǎng"},
+      {U"他仔细看了看，天气变得很冷。",
+       "tā zǐ xì kàn le kàn tiān qì biàn de hěn lěng"},
+      {U"关系密切，与此同时，什么样的知识分子？",
+       "guān xì mì qiè yǔ cǐ tóng shí shén me yàng de zhī shi fèn zǐ"},
+      {U"你怎地不说？他猛地站住。", "nǐ zěn de bù shuō tā měng de zhàn zhù"},
+      {U"他们大都来了，大都市，元大都。",
+       "tā men dà dōu lái le dà dū shì yuán dà dū"},
+      {U"夺得冠军，着实不易，隐藏起来。",
+       "duó dé guàn jūn zhuó shí bú yì yǐn cáng qǐ lái"},
+      {U"我差点忘了，成绩较差。", "wǒ chà diǎn wàng le chéng jì jiào chà"},
+      {U"花散发香气，看了恶心，流血了。",
+       "huā sàn fā xiāng qì kàn le ě xin liú xuè le"},
+      {U"为着孩子，他卷入了不得了的事。",
+       "wèi zhe hái zi tā juǎn rù le bù dé liǎo de shì"},
+  };
+  const ChooseOptions both{true, true};
+  for (const PhraseCase& c : cases) {
+    EXPECT_EQ(Spoken(c.line, both), c.best)
+        << Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end()));
+  }
+}
+
 // Without the options no syllable is light and 一, 不 keep their tones;
 // the listed words still decide readings (差 chà).
 TEST(ChooserTest, LightTonesAreAnOption) {
