@@ -126,7 +126,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       }
       if (subject && In(kVerb, next)) return u"děi";
       // 吃得完, 听得懂, 搬得动, 记得住: a complement follows.
-      if (In(u"完懂动住见", next) ||
+      if (In(u"完懂动住见厉又通比", next) ||
           (next == U'了' && In(u"受办走吃喝做去来干用管少跑搬拿", prev)) ||
           (next == U'着' && In(u"找睡摸够用犯数靠", prev)))
         return u"de";
@@ -135,11 +135,11 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     }
     case U'差':
-      if (In(kDegree, prev) || prev == U'变') return u"chà";
+      // 很差, 变差; 差五分八点, 差一点: short of.
+      if (In(kDegree, prev) || prev == U'变' || IsNumeral(next)) return u"chà";
       break;
     case U'累':
-      if (In(kDegree, prev) || prev == U'又' || prev == U'不' ||
-          In(u"了死坏着", next)) {
+      if (In(kDegree, prev) || In(u"又不得", prev) || In(u"了死坏着", next)) {
         return u"lèi";
       }
       break;
@@ -162,17 +162,39 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (prev == U'得' && In(u"受办走吃喝做去来干用管少跑搬拿", prev2))
         return u"liǎo";
       break;
-    case U'还':
+    case U'还': {
+      // 明天还你, 还他吧: give back; not 还你的 … (still).
+      const char32_t after = p + 2 < cps.size() ? cps[p + 2] : 0;
+      if (In(u"你我他她您", next) && (!IsHan(after) || In(u"钱吧了", after)))
+        return u"huán";
       if (In(u"钱债款账", next) || (In(u"了清完", next) && p + 2 < cps.size() &&
                                     In(u"钱债款账", cps[p + 2]))) {
         return u"huán";
       }
       break;
+    }
     case U'重':
       if (In(kDegree, prev)) return u"zhòng";
       break;
     case U'为':
       if (In(u"你我他她它您", next)) return u"wèi";
+      break;
+    case U'薄':
+      // 很薄, 太薄: thin.
+      if (In(kDegree, prev)) return u"báo";
+      break;
+    case U'调':
+      // 调得太低: adjusted.
+      if (next == U'得') return u"tiáo";
+      break;
+    case U'教':
+      // 教我们数学, 教他: teach.
+      if (In(u"你我他她您", next)) return u"jiāo";
+      break;
+    case U'种':
+      // 在种玉米, 要种树: to plant; not 这种, 那种.
+      if (In(u"在要去会想爱", prev) && IsHan(next) && !In(u"类子族", next))
+        return u"zhòng";
       break;
     case U'挑':
       // 挑水, 挑几个, 挑担子: to carry or pick; not 挑战, 挑拨, 挑起.
@@ -212,7 +234,8 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'倒':
       if (In(u"摔跌打推绊晕病累压扳击", prev)) return u"dǎo";  // 摔倒
-      if (In(u"水茶酒是杯碗壶盆", next) || (next == U'进' && prev == U'车'))
+      if (In(u"水茶酒是杯碗壶盆", next) || (next == U'进' && prev == U'车') ||
+          (IsNumeral(next) && In(u"杯碗壶盆", next2)))
         return u"dào";  // 倒水, 倒杯茶, 倒是
       break;
     case U'干':
@@ -228,8 +251,9 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
           u"大家国家社会群众孩子公司自己别人他人顾客读者乘客老人学生大伙"
           u"祖国子女父母朋友百姓患者病人客户用户集体";
       // Not inside a word ending in 为 (成为, 作为, 身为).
-      if (IsHan(prev) &&
-          !In(u"是都也就还要只专而来去特正肯愿能会想们我你他她", prev))
+      if (In(u"成作认以称视选评改分变转列定身行因较更最极尤颇甚大人有无难何名"
+             u"誉可广奉拜封沦化敢互乃即皆",
+             prev))
         break;
       for (std::size_t k = 0; k + 1 < kFor.size(); k += 2)
         if (next == kFor[k] && next2 == kFor[k + 1]) return u"wèi";
@@ -251,8 +275,33 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'觉':
       // 睡了一觉, 一觉醒来, 睡个好觉: a sleep.
-      if ((prev == U'一' && next != U'悟') || (prev == U'好' && prev2 == U'个'))
+      if ((prev == U'一' && next != U'悟') ||
+          (prev == U'好' && prev2 == U'个') || prev2 == U'睡' ||
+          (prev == U'个' && prev2 == U'睡'))
         return u"jiào";
+      break;
+    case U'场':
+      // 一场大雨, 一场病: a spell of weather or illness.
+      if ((IsNumeral(prev) || In(u"这那", prev)) &&
+          (In(u"雨雪病", next) || (next == U'大' && In(u"雨雪病", next2))))
+        return u"cháng";
+      break;
+    case U'中':
+      // 中了大奖, 中了一枪: hit.
+      if (next == U'了' && In(u"大奖头彩一枪弹毒计暑邪", next2))
+        return u"zhòng";
+      break;
+    case U'行':
+      // 干哪一行, 这一行; 三行字: a trade, a row.
+      if ((prev == U'一' && In(u"哪这那每", prev2)) ||
+          (IsNumeral(prev) && next == U'字'))
+        return u"háng";
+      break;
+    case U'曾':
+      // 曾老师, 曾先生: the surname before a title.
+      if (In(u"老先女同总经医教主阿", next) &&
+          In(u"师生士学理经生授任姨", next2))
+        return u"zēng";
       break;
     case U'卷':
       // 一卷纸, 这卷胶带: a roll; 三卷本, 四卷 of a book are volumes.
@@ -466,17 +515,21 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       if (w.begin < p)
         return w.end == p + 1 || (w.end == p + 2 && next == U'们');
       // Not 其子, 之子 (a son), nor 子 starting a word the data lacks.
-      return c == U'子' && w.end == p + 1 && (!IsHan(next) || next == U'们') &&
+      // Before another character unless a word starts there (子女, 子弹).
+      return c == U'子' && w.end == p + 1 &&
+             !In(u"女弹孙宫夜时午句目民弟嗣爵房规集书系鼠粒曰云", next) &&
              !In(u"的了是和与及在对给把被其之个位名", prev);
     }
     case U'过': {
-      // 去过, 吃过饭, 答应过: done before; not 穿过, 走过来, 经过, 过年.
-      if (In(u"来去了得", next)) return false;
+      // 去过, 吃过饭, 吃过了, 答应过: done before; not 穿过, 走过来, 经过,
+      // 过年, 过了桥.
+      if (In(u"来去得", next)) return false;
       constexpr std::u16string_view kDone =
           u"去来到看听说吃喝做见用住写读学玩买卖想试坐打找借问提开当干"
           u"碰遇尝画唱演考爱犯病受拿";
       const Segmenter::Word w = words.At(p);
       // 看过 cut as one word: still the verb and its particle.
+      if (next == U'了' && !In(kDone, prev)) return false;
       if (w.begin + 1 == p && w.end == p + 1 && In(kDone, prev)) return true;
       if (w.begin != p || w.end != p + 1) return false;
       if (In(kDone, prev)) return true;
@@ -501,7 +554,11 @@ bool LightByRule(Segmenter& words, std::size_t p) {
   if (prev != c || prev2 == c) return false;
   // Both halves on their own: not 大学|学习.
   const Segmenter::Word w = words.At(p);
-  if (w.end > p + 1 || (w.begin == p && words.At(p - 1).begin + 1 < p))
+  // The data may join a particle to it (走走吧).
+  const bool particle =
+      w.begin == p && w.end == p + 2 && In(u"吧吗呢啊呀嘛啦了", next);
+  if ((w.end > p + 1 && !particle) ||
+      (w.begin == p && words.At(p - 1).begin + 1 < p))
     return false;
   // 爸爸, 奶奶, 太太
   if (In(u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆公嫂太宝", c)) return true;
@@ -887,14 +944,22 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     const bool numeral = IsNumeral(prev) || prev == U'第' || prev == U'初';
     const bool decimal = (prev == U'点' || prev == U'比') && IsNumeral(prev2);
     const bool counts = IsNumeral(after1) && !In(u"百千万亿", after1);
+    // 一加一, 一减一等于零: sums; 十月一日, 一年级一班: orders.
+    const bool sums = (In(u"加减乘除", after1) && IsNumeral(after2)) ||
+                      (In(u"加减乘除", prev) && IsNumeral(prev2)) ||
+                      (prev == U'以' && In(u"乘除", prev2)) ||
+                      (after1 == U'等' && after2 == U'于');
     const bool orders = after1 == U'月' || In(u"楼号", after1) ||
+                        (after1 == U'日' && prev == U'月') || prev == U'级' ||
                         (after1 == U'点' && IsNumeral(after2)) ||
                         (after1 == U'年' && after2 == U'级') ||
                         (after1 == U'季' && after2 == U'度') ||
                         (after1 == U'等' && In(u"奖品功座舱", after2));
-    if (numeral || decimal || counts || orders) continue;
+    if (numeral || decimal || counts || orders || sums) continue;
     const Segmenter::Word word = words.At(i);
-    if (word.end - word.begin > 1 && word.end == i + 1) continue;
+    // Word-final 一 keeps its tone (统一), but not 天一 in 明天一早.
+    if (word.end - word.begin > 1 && word.end == i + 1 && prev != U'天')
+      continue;
     out[i].tone = after == 4 || after == 5 ? 2 : 4;
   }
 }

@@ -236,6 +236,38 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"宝宝想不通，行不通，离不开。",
        "bǎo bao xiǎng bu tōng xíng bu tōng lí bu kāi"},
       {U"我觉得不够。", "wǒ jué de bú gòu"},
+      // 得 de before a complement; 差 chà short of; 累 lèi after 得.
+      {U"他跑得比我快，说得通。", "tā pǎo de bǐ wǒ kuài shuō de tōng"},
+      {U"差三分十点，相差三倍。", "chà sān fēn shí diǎn xiāng chā sān bèi"},
+      {U"他觉得累，累计三次。", "tā jué de lèi lěi jì sān cì"},
+      // 还 huán to give back; 薄 báo thin; 调 tiáo adjusted.
+      {U"下周还你，他还在。", "xià zhōu huán nǐ tā hái zài"},
+      {U"这本书很薄，基础薄弱。", "zhè běn shū hěn báo jī chǔ bó ruò"},
+      {U"音量调得太大。", "yīn liàng tiáo de tài dà"},
+      // 教 jiāo teach; 种 zhòng to plant; 倒 dào to pour.
+      {U"妈妈教我做饭，重视教育。", "mā ma jiāo wǒ zuò fàn zhòng shì jiào yù"},
+      {U"爷爷在种菜，这种菜。", "yé ye zài zhòng cài zhè zhǒng cài"},
+      {U"倒两杯水。", "dào liǎng bēi shuǐ"},
+      // 为 wèi after a noun too; not after 成.
+      {U"医院为病人服务，他成为病人。",
+       "yī yuàn wèi bìng rén fú wù tā chéng wéi bìng rén"},
+      // 觉 jiào, 场 cháng, 中 zhòng, 行 háng, 曾 zēng.
+      {U"他睡大觉，下了一场雪，一场比赛。",
+       "tā shuì dà jiào xià le yì cháng xuě yì chǎng bǐ sài"},
+      {U"他中了头彩。", "tā zhòng le tóu cǎi"},
+      {U"这一行很难，两行字，一行人。",
+       "zhè yì háng hěn nán liǎng háng zì yì xíng rén"},
+      {U"曾先生曾经来过。", "zēng xiān sheng céng jīng lái guo"},
+      // Light: 过 before 了 after its verb, not 过了桥; 子 before another
+      // character, not before 女; a doubled verb before 吧.
+      {U"他吃过了，过了桥。", "tā chī guo le guò le qiáo"},
+      {U"我的鼻子疼，他有子女。", "wǒ de bí zi téng tā yǒu zǐ nǚ"},
+      {U"我们走走吧，我听不清楚。", "wǒ men zǒu zou ba wǒ tīng bu qīng chu"},
+      // 一 in sums and dates keeps yī; changes in 参加一个, 一日三餐, 一早.
+      {U"二加一等于三，参加一个会。",
+       "èr jiā yī děng yú sān cān jiā yí gè huì"},
+      {U"五月一日，一日三餐，三年级一班，今天一早。",
+       "wǔ yuè yī rì yí rì sān cān sān nián jí yī bān jīn tiān yì zǎo"},
   };
   const ChooseOptions both{true, true};
   for (const PhraseCase& c : cases) {
