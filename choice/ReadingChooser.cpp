@@ -923,15 +923,19 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     }
     const int after = ChosenTone(next, out[i + 1]);
     if (c == U'不') {
-      // 看不见, 听不懂, 买不起: between a verb and its complement, light.
-      if (lightTone &&
+      // 看不见, 听不懂, 买不起, 回不去: between a verb and its complement,
+      // light; not after a longer word (部分不清楚), nor 去 and 来 after
+      // verbs they do not complete (我想不去, 确保不去).
+      const bool motion = In(u"进出回过起上下说", prev);
+      if (lightTone && i > 0 && words.At(i - 1).begin + 1 == i &&
           In(u"看听买吃喝用走跑拿做说睡找想记学搬穿坐飞挤放关打写读算受追办"
              u"进出回过起站爬跳装推拉背抬提赶考洗修画唱数猜认忘舍顾睁合"
              u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩行",
              prev) &&
-          In(u"见懂起及到了完动开上下出来去住清好成够掉着过得透惯定赢走"
-             u"通稳醒准饱",
-             after1)) {
+          (In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走"
+              u"通稳醒准饱",
+              after1) ||
+           (motion && In(u"来去", after1)))) {
         out[i].tone = 5;
       } else if (after == 4) {
         out[i].tone = 2;

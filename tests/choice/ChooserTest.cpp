@@ -235,7 +235,9 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // 不 between a verb and its complement; 宝宝 doubled.
       {U"宝宝想不通，行不通，离不开。",
        "bǎo bao xiǎng bu tōng xíng bu tōng lí bu kāi"},
-      {U"我觉得不够。", "wǒ jué de bú gòu"},
+      {U"我觉得不够，确保不去，回不去。",
+       "wǒ jué de bú gòu què bǎo bú qù huí bu qù"},
+      {U"某一部分不清楚。", "mǒu yí bù fen bù qīng chu"},
       // 得 de before a complement; 差 chà short of; 累 lèi after 得.
       {U"他跑得比我快，说得通。", "tā pǎo de bǐ wǒ kuài shuō de tōng"},
       {U"差三分十点，相差三倍。", "chà sān fēn shí diǎn xiāng chā sān bèi"},
