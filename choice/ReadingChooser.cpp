@@ -126,6 +126,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       }
       if (subject && In(kVerb, next)) return u"děi";
       // 吃得完, 听得懂, 搬得动, 记得住: a complement follows.
+      if (In(u"安焉何岂", prev)) break;  // 安得: how could
       if (In(u"完懂动住见厉又通比", next) ||
           (next == U'了' && In(u"受办走吃喝做去来干用管少跑搬拿", prev)) ||
           (next == U'着' && In(u"找睡摸够用犯数靠", prev)))
@@ -198,7 +199,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'挑':
       // 挑水, 挑几个, 挑担子: to carry or pick; not 挑战, 挑拨, 挑起.
-      if (!In(u"战拨衅起逗动明灯唆大梁", next)) return u"tiāo";
+      if (!In(u"战拨衅起逗动明灯唆大梁", next) && prev != U'灯') return u"tiāo";
       break;
     case U'数':
       if (In(u"了着过", next) || (prev == U'了' && prev2 == U'数')) {
@@ -265,7 +266,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       return u"shéi";
     case U'咋':
       // 咋办, 咋了: how; not 咋舌 (zé) nor 咋呼 (zhā), nor 羽咋 (a city).
-      if (!In(u"舌呼市", next) && prev != U'羽') return u"zǎ";
+      if (!In(u"舌呼市其", next) && prev != U'羽') return u"zǎ";
       break;
     case U'着':
       // 睡不着, 找得着, 用不着: reached; not 不着边际, 不着痕迹.
@@ -515,9 +516,13 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       if (w.begin < p)
         return w.end == p + 1 || (w.end == p + 2 && next == U'们');
       // Not 其子, 之子 (a son), nor 子 starting a word the data lacks.
-      // Before another character unless a word starts there (子女, 子弹).
+      // Before another character only where a noun ends (嗓子有点疼,
+      // 小伙子很能干), not in names and old texts (陈子昂, 感子故意长).
       return c == U'子' && w.end == p + 1 &&
-             !In(u"女弹孙宫夜时午句目民弟嗣爵房规集书系鼠粒曰云", next) &&
+             (!IsHan(next) ||
+              In(u"很有是都也就在和的了里上下们太真还又不没被把给跟让呢吗吧啊呀"
+                 u"疼痛坏破红满空边",
+                 next)) &&
              !In(u"的了是和与及在对给把被其之个位名", prev);
     }
     case U'过': {
@@ -926,16 +931,17 @@ void ReadingChooser::ChangeTones(Segmenter& words,
       // 看不见, 听不懂, 买不起, 回不去: between a verb and its complement,
       // light; not after a longer word (部分不清楚), nor 去 and 来 after
       // verbs they do not complete (我想不去, 确保不去).
-      const bool motion = In(u"进出回过起上下说", prev);
-      if (lightTone && i > 0 && words.At(i - 1).begin + 1 == i &&
+      const bool verb =
           In(u"看听买吃喝用走跑拿做说睡找想记学搬穿坐飞挤放关打写读算受追办"
              u"进出回过起站爬跳装推拉背抬提赶考洗修画唱数猜认忘舍顾睁合"
-             u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩行",
-             prev) &&
-          (In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走"
-              u"通稳醒准饱",
-              after1) ||
-           (motion && In(u"来去", after1)))) {
+             u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩",
+             prev);
+      const bool complement =
+          In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走通稳醒准饱",
+             after1) ||
+          (In(u"进出回过起上下说", prev) && In(u"来去", after1));
+      if (lightTone && i > 0 && words.At(i - 1).begin + 1 == i &&
+          ((verb && complement) || (prev == U'行' && after1 == U'通'))) {
         out[i].tone = 5;
       } else if (after == 4) {
         out[i].tone = 2;
