@@ -471,7 +471,7 @@ namespace {
 bool MayBeLightByRule(char32_t c) {
   constexpr std::uint64_t kLow = [] {
     std::uint64_t bits = 0;
-    for (char32_t r : U"子头过吗呢吧啊啦嘛呀哦")
+    for (char32_t r : U"子头过吗呢吧啊啦嘛呀哦哇喽")
       bits |= std::uint64_t{1} << (r & 63);
     return bits;
   }();
@@ -488,6 +488,8 @@ bool MayBeLightByRule(char32_t c) {
     case U'嘛':
     case U'呀':
     case U'哦':
+    case U'哇':
+    case U'喽':
       return true;
     default:
       return false;
@@ -547,9 +549,13 @@ bool LightByRule(Segmenter& words, std::size_t p) {
     case U'啦':
     case U'嘛':
     case U'呀':
-    case U'哦': {
-      // At the end of a clause, not inside a word (酒吧, 喇嘛).
-      if (IsHan(next)) return false;
+    case U'哦':
+    case U'哇':
+    case U'喽': {
+      // At the end of a clause, not inside a word (酒吧, 喇嘛), nor a
+      // name's sound (彭萨哇).
+      if (IsHan(next) || next >= 0x20000) return false;
+      if (c == U'哇' && !In(u"好是对快来了走吃行妙", prev)) return false;
       const Segmenter::Word w = words.At(p);
       return w.begin == p && w.end == p + 1;
     }
@@ -559,17 +565,20 @@ bool LightByRule(Segmenter& words, std::size_t p) {
   if (prev != c || prev2 == c) return false;
   // Both halves on their own: not 大学|学习.
   const Segmenter::Word w = words.At(p);
-  // The data may join a particle to it (走走吧).
-  const bool particle =
-      w.begin == p && w.end == p + 2 && In(u"吧吗呢啊呀嘛啦了", next);
-  if ((w.end > p + 1 && !particle) ||
+  // The data may join the second half to what follows: a particle (走走吧)
+  // or a verb's object (散散步, 聊聊天).
+  const bool joined =
+      w.begin == p && w.end == p + 2 &&
+      (In(u"吧吗呢啊呀嘛啦了", next) || words.At(p - 1).begin + 1 == p);
+  if ((w.end > p + 1 && !joined) ||
       (w.begin == p && words.At(p - 1).begin + 1 < p))
     return false;
   // 爸爸, 奶奶, 太太
-  if (In(u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆公嫂太宝", c)) return true;
+  if (In(u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆公嫂太宝娘", c)) return true;
   // 看看, 想想; not 说说笑笑, nor 等等 after a list ("etc.").
   if (!In(u"看想试说走等问听谈聊找尝歇玩坐洗动写读练学查算比猜摸揉敲翻闻"
-          u"转逛帮劝抱笑跳跑吹擦拍瞧数讲",
+          u"转逛帮劝抱笑跳跑吹擦拍瞧数讲瞅捏锤晒泡缝补修改散躺扫摇晃抖推按"
+          u"抓搓剪煮炒逗哄陪送唱弹捶挠踢背抄",
           c))
     return false;
   if (IsHan(next) && next == next2) return false;

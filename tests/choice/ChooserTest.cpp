@@ -265,6 +265,9 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"他吃过了，过了桥。", "tā chī guo le guò le qiáo"},
       {U"我的鼻子疼，他有子女。", "wǒ de bí zi téng tā yǒu zǐ nǚ"},
       {U"我们走走吧，我听不清楚。", "wǒ men zǒu zou ba wǒ tīng bu qīng chu"},
+      {U"你改改，我们散散步，快来哇，吃饭喽。",
+       "nǐ gǎi gai wǒ men sàn san bù kuài lái wa chī fàn lou"},
+      {U"他兴冲冲地走了。", "tā xìng chōng chōng de zǒu le"},
       // 一 in sums and dates keeps yī; changes in 参加一个, 一日三餐, 一早.
       {U"二加一等于三，参加一个会。",
        "èr jiā yī děng yú sān cān jiā yí gè huì"},
