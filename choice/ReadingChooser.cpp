@@ -523,7 +523,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       return c == U'子' && w.end == p + 1 &&
              (!IsHan(next) ||
               In(u"很有是都也就在和的了里上下们太真还又不没被把给跟让呢吗吧啊呀"
-                 u"疼痛坏破红满空边",
+                 u"疼痛坏破红满边",
                  next)) &&
              !In(u"的了是和与及在对给把被其之个位名", prev);
     }
@@ -577,7 +577,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
   if (In(u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆公嫂太宝娘", c)) return true;
   // 看看, 想想; not 说说笑笑, nor 等等 after a list ("etc.").
   if (!In(u"看想试说走等问听谈聊找尝歇玩坐洗动写读练学查算比猜摸揉敲翻闻"
-          u"转逛帮劝抱笑跳跑吹擦拍瞧数讲瞅捏锤晒泡缝补修改散躺扫摇晃抖推按"
+          u"转逛帮劝抱笑跳跑吹擦拍瞧数讲瞅捏锤晒泡缝补修改散躺扫晃抖推按"
           u"抓搓剪煮炒逗哄陪送唱弹捶挠踢背抄",
           c))
     return false;
