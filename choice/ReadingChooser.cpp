@@ -268,6 +268,10 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       // 咋办, 咋了: how; not 咋舌 (zé) nor 咋呼 (zhā), nor 羽咋 (a city).
       if (!In(u"舌呼市其", next) && prev != U'羽') return u"zǎ";
       break;
+    case U'攒':
+      // 攒钱, 攒了, 攒一点: to save up; not 攒尖, 人头攒动.
+      if (In(u"钱了下着够点些一起", next)) return u"zǎn";
+      break;
     case U'着':
       // 睡不着, 找得着, 用不着: reached; not 不着边际, 不着痕迹.
       if (In(u"不得", prev) && IsHan(prev2) &&

@@ -230,6 +230,7 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "yì juǎn zhǐ sān juàn běn juǎn rù jiū fēn"},
       // 倒 dào to pour; 谁 shéi; 咋 zǎ.
       {U"请倒杯茶，谁来了？咋办？", "qǐng dào bēi chá shéi lái le zǎ bàn"},
+      {U"他攒了一些钱，人头攒动。", "tā zǎn le yì xiē qián rén tóu cuán dòng"},
       // 过 after its verb, also when the data joins them.
       {U"我看过那本书。", "wǒ kàn guo nà běn shū"},
       // 不 between a verb and its complement; 宝宝 doubled.
