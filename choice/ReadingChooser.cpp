@@ -104,30 +104,43 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
   switch (c) {
     case U'得': {
       constexpr std::u16string_view kSubject =
-          u"我你他她们就还也都总只必又可倒并该";
+          u"我你他她您们咱就还也都总只必又可倒并该事";
       constexpr std::u16string_view kVerb =
-          u"去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝";
+          u"去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝问请让交留"
+          u"注准马完";
       const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
-      // 你得好好学习, 你得多喝水: "must", although 好 and 多 follow as in
-      // 做得好, 好得多.
-      if (In(kSubject, prev) && ((next == U'好' && next2 == U'好') ||
-                                 (next == U'多' && In(kVerb, next2)) ||
-                                 (next == U'早' && next2 == U'点'))) {
+      // 明天得早起, 每天得: a day, then "must".
+      const bool subject =
+          In(kSubject, prev) || (prev == U'天' && In(u"明今后每", prev2));
+      // 你得好好学习, 你得多喝水, 你得小心, 你得快点: "must", although
+      // 好, 多, 小 and 快 follow as in 做得好, 好得多, 快得很.
+      if (subject && ((next == U'好' && next2 == U'好') ||
+                      (next == U'多' && In(kVerb, next2)) ||
+                      (In(u"早快", next) && In(u"点起些", next2)) ||
+                      (next == U'小' && next2 == U'心'))) {
         return u"děi";
       }
       if (In(u"很更太非十挺真越好多不满够快慢早晚清高低大小远近少乱直飞",
              next)) {
         return u"de";
       }
-      if (In(kSubject, prev) && In(kVerb, next)) return u"děi";
+      if (subject && In(kVerb, next)) return u"děi";
+      // 吃得完, 听得懂, 搬得动, 记得住: a complement follows.
+      if (In(u"安焉何岂", prev)) break;  // 安得: how could
+      if (In(u"完懂动住见厉又通比", next) ||
+          (next == U'了' && In(u"受办走吃喝做去来干用管少跑搬拿", prev)) ||
+          (next == U'着' && In(u"找睡摸够用犯数靠", prev)))
+        return u"de";
+      // 得赶快走: "must" at the start of a clause.
+      if (!IsHan(prev) && In(kVerb, next)) return u"děi";
       break;
     }
     case U'差':
-      if (In(kDegree, prev) || prev == U'变') return u"chà";
+      // 很差, 变差; 差五分八点, 差一点: short of.
+      if (In(kDegree, prev) || prev == U'变' || IsNumeral(next)) return u"chà";
       break;
     case U'累':
-      if (In(kDegree, prev) || prev == U'又' || prev == U'不' ||
-          In(u"了死坏着", next)) {
+      if (In(kDegree, prev) || In(u"又不得", prev) || In(u"了死坏着", next)) {
         return u"lèi";
       }
       break;
@@ -146,18 +159,47 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'了':
       if (prev == U'不' && next != U'了' && next != U'之') return u"liǎo";
+      // 走得了, 吃得了: can; not 他得了冠军.
+      if (prev == U'得' && In(u"受办走吃喝做去来干用管少跑搬拿", prev2))
+        return u"liǎo";
       break;
-    case U'还':
+    case U'还': {
+      // 明天还你, 还他吧: give back; not 还你的 … (still).
+      const char32_t after = p + 2 < cps.size() ? cps[p + 2] : 0;
+      if (In(u"你我他她您", next) && (!IsHan(after) || In(u"钱吧了", after)))
+        return u"huán";
       if (In(u"钱债款账", next) || (In(u"了清完", next) && p + 2 < cps.size() &&
                                     In(u"钱债款账", cps[p + 2]))) {
         return u"huán";
       }
       break;
+    }
     case U'重':
       if (In(kDegree, prev)) return u"zhòng";
       break;
     case U'为':
       if (In(u"你我他她它您", next)) return u"wèi";
+      break;
+    case U'薄':
+      // 很薄, 太薄: thin.
+      if (In(kDegree, prev)) return u"báo";
+      break;
+    case U'调':
+      // 调得太低: adjusted.
+      if (next == U'得') return u"tiáo";
+      break;
+    case U'教':
+      // 教我们数学, 教他: teach.
+      if (In(u"你我他她您", next)) return u"jiāo";
+      break;
+    case U'种':
+      // 在种玉米, 要种树: to plant; not 这种, 那种.
+      if (In(u"在要去会想爱", prev) && IsHan(next) && !In(u"类子族", next))
+        return u"zhòng";
+      break;
+    case U'挑':
+      // 挑水, 挑几个, 挑担子: to carry or pick; not 挑战, 挑拨, 挑起.
+      if (!In(u"战拨衅起逗动明灯唆大梁", next) && prev != U'灯') return u"tiāo";
       break;
     case U'数':
       if (In(u"了着过", next) || (prev == U'了' && prev2 == U'数')) {
@@ -193,8 +235,9 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'倒':
       if (In(u"摔跌打推绊晕病累压扳击", prev)) return u"dǎo";  // 摔倒
-      if (In(u"水茶酒是", next) || (next == U'进' && prev == U'车'))
-        return u"dào";  // 倒水, 倒是
+      if (In(u"水茶酒是杯碗壶盆", next) || (next == U'进' && prev == U'车') ||
+          (IsNumeral(next) && In(u"杯碗壶盆", next2)))
+        return u"dào";  // 倒水, 倒杯茶, 倒是
       break;
     case U'干':
       // 干什么, 干活, 干哪一行, 是他干的: to do.
@@ -202,14 +245,91 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
           (In(u"他她我你谁", prev) && next == U'的'))
         return u"gàn";
       break;
-    case U'为':
+    case U'为': {
       if (next == U'人' && next2 == U'民') return u"wèi";  // 为人民服务
+      // 为大家服务, 为国争光: for someone's sake, not "as".
+      constexpr std::u16string_view kFor =
+          u"大家国家社会群众孩子公司自己别人他人顾客读者乘客老人学生大伙"
+          u"祖国子女父母朋友百姓患者病人客户用户集体";
+      // Not inside a word ending in 为 (成为, 作为, 身为).
+      if (In(u"成作认以称视选评改分变转列定身行因较更最极尤颇甚大人有无难何名"
+             u"誉可广奉拜封沦化敢互乃即皆",
+             prev))
+        break;
+      for (std::size_t k = 0; k + 1 < kFor.size(); k += 2)
+        if (next == kFor[k] && next2 == kFor[k + 1]) return u"wèi";
+      if (!IsHan(prev) && next == U'国') return u"wèi";
+      break;
+    }
+    case U'谁':
+      // The standard dictionary's spoken form; shuí is the variant.
+      return u"shéi";
+    case U'咋':
+      // 咋办, 咋了: how; not 咋舌 (zé) nor 咋呼 (zhā), nor 羽咋 (a city).
+      if (!In(u"舌呼市其", next) && prev != U'羽') return u"zǎ";
+      break;
+    case U'攒':
+      // 攒钱, 攒了, 攒一点: to save up; not 攒尖, 人头攒动.
+      if (In(u"钱了下着够点些一起", next)) return u"zǎn";
+      break;
+    case U'着':
+      // 睡不着, 找得着, 用不着: reached; not 不着边际, 不着痕迹.
+      if (In(u"不得", prev) && IsHan(prev2) &&
+          !In(u"边痕落陆手笔眼力想重", next))
+        return u"zháo";
+      break;
+    case U'觉':
+      // 睡了一觉, 一觉醒来, 睡个好觉: a sleep.
+      if ((prev == U'一' && next != U'悟') ||
+          (prev == U'好' && prev2 == U'个') || prev2 == U'睡' ||
+          (prev == U'个' && prev2 == U'睡'))
+        return u"jiào";
+      break;
+    case U'场':
+      // 一场大雨, 一场病: a spell of weather or illness.
+      if ((IsNumeral(prev) || In(u"这那", prev)) &&
+          (In(u"雨雪病", next) || (next == U'大' && In(u"雨雪病", next2))))
+        return u"cháng";
+      break;
+    case U'中':
+      // 中了大奖, 中了一枪: hit.
+      if (next == U'了' && In(u"大奖头彩一枪弹毒计暑邪", next2))
+        return u"zhòng";
+      break;
+    case U'行':
+      // 干哪一行, 这一行; 三行字: a trade, a row.
+      if ((prev == U'一' && In(u"哪这那每", prev2)) ||
+          (IsNumeral(prev) && next == U'字'))
+        return u"háng";
+      break;
+    case U'曾':
+      // 曾老师, 曾先生: the surname before a title.
+      if (In(u"老先女同总经医教主阿", next) &&
+          In(u"师生士学理经生授任姨", next2))
+        return u"zēng";
+      break;
+    case U'卷':
+      // 一卷纸, 这卷胶带: a roll; 三卷本, 四卷 of a book are volumes.
+      if ((IsNumeral(prev) || In(u"这那几每", prev)) &&
+          In(u"纸胶布线毛铺行绳席被钢铁烟卫地画", next))
+        return u"juǎn";
       break;
     case U'地': {
       // 开心地笑, 着急地问: after a two-character adverb.
       constexpr std::u16string_view kAdverbs =
           u"开心快乐着急耐心小心愉快轻松仔细安静激动紧张热情幸福顺利积极"
-          u"主动认真努力大声高兴";
+          u"主动认真努力大声高兴完全彻底逐渐明显迅速飞快缓缓热烈坚决坚定"
+          u"勇敢顽强细心用心专心详细简单公开秘密直接正式集中全面深入反复"
+          u"充分广泛普遍合理有效稳步逐步相应适当尽量大力极力竭力全力拼命"
+          u"亲切温柔冷静平静伤心难过痛苦满意得意惊讶好奇生气愤怒兴奋慌张"
+          u"焦急无奈故意特意随意自由自觉自动被动独立单独共同成功勉强礼貌"
+          u"骄傲自豪甜蜜耐烦清楚明确准确正确严格严肃郑重慎重默默悄悄偷偷"
+          u"静静轻轻紧紧深深狠狠渐渐暗暗";
+      // Not where 地 starts a word of its own (成功地区, 有效地址).
+      if (In(u"区址理质方带点图球面位铁震形势毯主产段盘域界标貌名层基壳板道"
+             u"价皮狱下",
+             next))
+        break;
       for (std::size_t k = 0; k + 1 < kAdverbs.size(); k += 2)
         if (prev2 == kAdverbs[k] && prev == kAdverbs[k + 1]) return u"de";
       break;
@@ -227,11 +347,17 @@ ReadingChooser::ReadingChooser(const DBList& table) : table_(table) {
   if (table.Serial() == CarriedTable().Serial()) {
     readings_ = {kCarriedReadings, kCarriedGroups};
     poly_ = {kCarriedPoly, kCarriedGroups};
+    flags_ = {kCarriedFlags, kCarriedGroups};
     return;
   }
   choice::PerGroup(table, {kPolyChar, kPolyCount}, ownReadings_, ownPoly_);
   readings_ = ownReadings_;
   poly_ = ownPoly_;
+  std::vector<char32_t> ownFirsts;
+  for (const OwnWord& w : CarriedOwnWords().All())
+    ownFirsts.push_back(w.word[0]);
+  ownFlags_ = choice::GroupFlags(table, ownReadings_, ownFirsts);
+  flags_ = ownFlags_;
 }
 
 int ReadingChooser::ChosenTone(std::uint32_t id, ReadingChoice choice) const {
@@ -355,7 +481,7 @@ namespace {
 bool MayBeLightByRule(char32_t c) {
   constexpr std::uint64_t kLow = [] {
     std::uint64_t bits = 0;
-    for (char32_t r : U"子头过吗呢吧啊啦嘛呀哦")
+    for (char32_t r : U"子头过吗呢吧啊啦嘛呀哦哇喽")
       bits |= std::uint64_t{1} << (r & 63);
     return bits;
   }();
@@ -372,6 +498,8 @@ bool MayBeLightByRule(char32_t c) {
     case U'嘛':
     case U'呀':
     case U'哦':
+    case U'哇':
+    case U'喽':
       return true;
     default:
       return false;
@@ -400,18 +528,28 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       if (w.begin < p)
         return w.end == p + 1 || (w.end == p + 2 && next == U'们');
       // Not 其子, 之子 (a son), nor 子 starting a word the data lacks.
-      return c == U'子' && w.end == p + 1 && (!IsHan(next) || next == U'们') &&
+      // Before another character only where a noun ends (嗓子有点疼,
+      // 小伙子很能干), not in names and old texts (陈子昂, 感子故意长).
+      return c == U'子' && w.end == p + 1 &&
+             (!IsHan(next) ||
+              In(u"很有是都也就在和的了里上下们太真还又不没被把给跟让呢吗吧啊呀"
+                 u"疼痛坏破红满边",
+                 next)) &&
              !In(u"的了是和与及在对给把被其之个位名", prev);
     }
     case U'过': {
-      // 去过, 吃过饭, 答应过: done before; not 穿过, 走过来, 经过, 过年.
-      if (In(u"来去了得", next)) return false;
+      // 去过, 吃过饭, 吃过了, 答应过: done before; not 穿过, 走过来, 经过,
+      // 过年, 过了桥.
+      if (In(u"来去得", next)) return false;
+      constexpr std::u16string_view kDone =
+          u"去来到看听说吃喝做见用住写读学玩买卖想试坐打找借问提开当干"
+          u"碰遇尝画唱演考爱犯病受拿";
       const Segmenter::Word w = words.At(p);
+      // 看过 cut as one word: still the verb and its particle.
+      if (next == U'了' && !In(kDone, prev)) return false;
+      if (w.begin + 1 == p && w.end == p + 1 && In(kDone, prev)) return true;
       if (w.begin != p || w.end != p + 1) return false;
-      if (In(u"去来到看听说吃喝做见用住写读学玩买卖想试坐打找借问提开当干"
-             u"碰遇尝画唱演考爱犯病受拿",
-             prev))
-        return true;
+      if (In(kDone, prev)) return true;
       return words.At(p - 1).begin + 1 < p;  // after a longer word
     }
     case U'吗':
@@ -421,9 +559,13 @@ bool LightByRule(Segmenter& words, std::size_t p) {
     case U'啦':
     case U'嘛':
     case U'呀':
-    case U'哦': {
-      // At the end of a clause, not inside a word (酒吧, 喇嘛).
-      if (IsHan(next)) return false;
+    case U'哦':
+    case U'哇':
+    case U'喽': {
+      // At the end of a clause, not inside a word (酒吧, 喇嘛), nor a
+      // name's sound (彭萨哇).
+      if (IsHan(next) || next >= 0x20000) return false;
+      if (c == U'哇' && !In(u"好是对快来了走吃行妙", prev)) return false;
       const Segmenter::Word w = words.At(p);
       return w.begin == p && w.end == p + 1;
     }
@@ -433,13 +575,20 @@ bool LightByRule(Segmenter& words, std::size_t p) {
   if (prev != c || prev2 == c) return false;
   // Both halves on their own: not 大学|学习.
   const Segmenter::Word w = words.At(p);
-  if (w.end > p + 1 || (w.begin == p && words.At(p - 1).begin + 1 < p))
+  // The data may join the second half to what follows: a particle (走走吧)
+  // or a verb's object (散散步, 聊聊天).
+  const bool joined =
+      w.begin == p && w.end == p + 2 &&
+      (In(u"吧吗呢啊呀嘛啦了", next) || words.At(p - 1).begin + 1 == p);
+  if ((w.end > p + 1 && !joined) ||
+      (w.begin == p && words.At(p - 1).begin + 1 < p))
     return false;
   // 爸爸, 奶奶, 太太
-  if (In(u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆公嫂太", c)) return true;
+  if (In(u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆公嫂太宝娘", c)) return true;
   // 看看, 想想; not 说说笑笑, nor 等等 after a list ("etc.").
   if (!In(u"看想试说走等问听谈聊找尝歇玩坐洗动写读练学查算比猜摸揉敲翻闻"
-          u"转逛帮劝抱笑跳跑吹擦拍瞧数讲",
+          u"转逛帮劝抱笑跳跑吹擦拍瞧数讲瞅捏锤晒泡缝补修改散躺扫晃抖推按"
+          u"抓搓剪煮炒逗哄陪送唱弹捶挠踢背抄",
           c))
     return false;
   if (IsHan(next) && next == next2) return false;
@@ -549,15 +698,12 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
                  : static_cast<std::uint32_t>(cps[static_cast<std::size_t>(k)]);
     };
     const auto c = static_cast<std::uint32_t>(cps[p]);
-    const std::uint32_t l2 = at(p, -2), l1 = at(p, -1), r1 = at(p, 1),
-                        r2 = at(p, 2);
-    std::array<std::uint64_t, 7> keys;
+    const std::uint32_t l1 = at(p, -1), r1 = at(p, 1);
+    std::array<std::uint64_t, 5> keys;
     std::size_t nkeys = 0;
     keys[nkeys++] = (FeatureHash() << c << 0).Value();
     keys[nkeys++] = (FeatureHash() << c << 1 << l1).Value();
     keys[nkeys++] = (FeatureHash() << c << 2 << r1).Value();
-    keys[nkeys++] = (FeatureHash() << c << 3 << l2).Value();
-    keys[nkeys++] = (FeatureHash() << c << 4 << r2).Value();
     keys[nkeys++] = (FeatureHash() << c << 5 << l1 << r1).Value();
     if (said < kInWord) {
       keys[nkeys++] = (FeatureHash() << c << 9 << said).Value();
@@ -615,6 +761,34 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
     ChangeTones(words, ids.first(n), out.first(n), options.lightTone);
 }
 
+namespace {
+
+// A letter without its tone mark, 0 for a combining tone mark: what
+// StyleReadings(..., ToneStyle::kNone) keeps of it.
+char16_t Bare(char16_t c) {
+  if (c < u'À') return c;  // ASCII: no marks
+  if (CombiningMarkTone(c) != 0) return 0;
+  for (const ToneMarkedLetter& m : ToneMarkedLetters())
+    if (m.letter == c) return m.base;
+  return c;
+}
+
+// Whether two readings have the same letters, tones aside; no copies.
+bool SameLetters(std::u16string_view a, std::u16string_view b) {
+  std::size_t i = 0, j = 0;
+  for (;;) {
+    char16_t x = 0, y = 0;
+    while (i < a.size() && (x = Bare(a[i++])) == 0) {
+    }
+    while (j < b.size() && (y = Bare(b[j++])) == 0) {
+    }
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+}
+
+}  // namespace
+
 // The reading `syllable` names, as a choice among the character's own: the
 // reading itself, or with lightTone the one with its letters made light.
 // Nothing changes when the character has no such reading (六 lù in 六安).
@@ -629,9 +803,8 @@ void ReadingChooser::Take(std::uint32_t id, std::u16string_view syllable,
     }
   }
   if (!lightTone || ToneOf(syllable) != 5) return;
-  const std::u16string letters = StyleReadings(syllable, ToneStyle::kNone);
   for (unsigned k = 0; k < n; ++k) {
-    if (StyleReadings(table_.Readings(id)[k], ToneStyle::kNone) == letters) {
+    if (SameLetters(table_.Readings(id)[k], syllable)) {
       choice = {static_cast<std::uint8_t>(k),
                 n > 1 ? ChoiceSource::kEvidence : choice.source, 5};
       return;
@@ -648,10 +821,9 @@ void ReadingChooser::MakeLight(std::uint32_t id, ReadingChoice& choice) const {
   }
   const std::u16string_view chosen = table_.Readings(id)[choice.index];
   if (ToneOf(chosen) == 5) return;
-  const std::u16string letters = StyleReadings(chosen, ToneStyle::kNone);
   for (unsigned k = 0; k < readings_[id]; ++k) {
     const std::u16string_view r = table_.Readings(id)[k];
-    if (ToneOf(r) == 5 && StyleReadings(r, ToneStyle::kNone) == letters) {
+    if (ToneOf(r) == 5 && SameLetters(r, chosen)) {
       choice.index = static_cast<std::uint8_t>(k);
       choice.tone = 0;
       return;
@@ -703,35 +875,50 @@ void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
                                            const ChooseOptions& options) const {
   const std::span<const char32_t> cps = words.Line();
   const std::size_t n = cps.size();
-  const OwnWords& own = CarriedOwnWords();
+  // Copies held in registers: a choice written to `out` may alias any
+  // memory the loop would otherwise read again.
+  const OwnWords own = CarriedOwnWords();
+  const bool lightTone = options.lightTone;
   const std::uint8_t* const readings = readings_.data();
+  const std::uint8_t* const flags = flags_.data();
   const std::size_t known = readings_.size();
-  // The word found starting at each of the last kMaxOwn places, if any.
+  // The word found starting at each of the last kMaxOwn places, if any;
+  // kept only while a word found lately may cover the place.
   std::array<const OwnWord*, kMaxOwn> found{};
   std::size_t lastFound = n + kMaxOwn;  // none yet
   for (std::size_t p = 0; p < n; ++p) {
     const std::uint32_t id = ids[p];
+    // Most characters: one reading, no own word starting or found near, no
+    // light syllable by rule; nothing below would change them. (An id the
+    // table does not know still looks for own words by its character.)
+    if (id < known && flags[id] == 0 && p - lastFound >= kMaxOwn &&
+        !(lightTone && p > 0 &&
+          (cps[p] == cps[p - 1] || MayBeLightByRule(cps[p]))))
+      continue;
+    const unsigned count = id < known ? readings[id] : 0;
     // Settled by the user's words (only they have set a choice yet): no
     // other evidence counts, but the light tone applies as to any word.
     const bool user = out[p].source != ChoiceSource::kSingle;
-    if (!user && id < known && readings[id] > 1)
-      out[p] = ChooseOne(words, p, id, readings[id]);
+    if (count > 1 && !user) out[p] = ChooseOne(words, p, id, count);
+    const char32_t c = cps[p];
     const OwnWord* here = nullptr;
     if (p + 1 < n) {
-      const std::span<const OwnWord> starting =
-          own.StartingWith(cps[p], cps[p + 1]);
-      if (!starting.empty()) [[unlikely]] {
+      const std::span<const OwnWord> starting = own.StartingWith(c, cps[p + 1]);
+      if (!starting.empty()) [[unlikely]]
         here = OwnWordAt(words, starting, p);
-        if (here != nullptr) lastFound = p;
-      }
     }
-    found[p % kMaxOwn] = here;
-    if (!user && p - lastFound < kMaxOwn) [[unlikely]] {
+    if (p - lastFound < kMaxOwn) [[unlikely]] {
+      found[p % kMaxOwn] = here;
+    } else if (here != nullptr) [[unlikely]] {
+      found.fill(nullptr);
+      found[p % kMaxOwn] = here;
+    }
+    if (here != nullptr) lastFound = p;
+    if (p - lastFound < kMaxOwn && !user) [[unlikely]] {
       if (DecideByOwnWord(cps, ids, out, found, p, options)) continue;
     }
-    if (options.lightTone && p > 0 &&
-        (cps[p] == cps[p - 1] || MayBeLightByRule(cps[p])) && id != 0 &&
-        id < known && IsHan(cps[p - 1]) && LightByRule(words, p))
+    if (lightTone && p > 0 && (c == cps[p - 1] || MayBeLightByRule(c)) &&
+        id != 0 && id < known && IsHan(cps[p - 1]) && LightByRule(words, p))
       MakeLight(id, out[p]);
   }
 }
@@ -779,7 +966,8 @@ void ReadingChooser::ChangeTones(Segmenter& words,
   const std::span<const char32_t> cps = words.Line();
   for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
     const char32_t c = cps[i];
-    if (c != U'一' && c != U'不') continue;
+    // One test for nearly every character.
+    if (c - U'一' > U'不' - U'一' || (c != U'一' && c != U'不')) continue;
     const std::uint32_t next = ids[i + 1];
     const auto known = [&](std::uint32_t id) {
       return id != 0 && id < readings_.size();
@@ -798,13 +986,20 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     }
     const int after = ChosenTone(next, out[i + 1]);
     if (c == U'不') {
-      // 看不见, 听不懂, 买不起: between a verb and its complement, light.
-      if (lightTone &&
+      // 看不见, 听不懂, 买不起, 回不去: between a verb and its complement,
+      // light; not after a longer word (部分不清楚), nor 去 and 来 after
+      // verbs they do not complete (我想不去, 确保不去).
+      const bool verb =
           In(u"看听买吃喝用走跑拿做说睡找想记学搬穿坐飞挤放关打写读算受追办"
-             u"进出回过起站爬跳装推拉背抬提赶考洗修画唱数猜认忘舍顾睁合",
-             prev) &&
-          In(u"见懂起及到了完动开上下出来去住清好成够掉着过得透惯定赢走",
-             after1)) {
+             u"进出回过起站爬跳装推拉背抬提赶考洗修画唱数猜认忘舍顾睁合"
+             u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩",
+             prev);
+      const bool complement =
+          In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走通稳醒准饱",
+             after1) ||
+          (In(u"进出回过起上下说", prev) && In(u"来去", after1));
+      if (lightTone && i > 0 && words.At(i - 1).begin + 1 == i &&
+          ((verb && complement) || (prev == U'行' && after1 == U'通'))) {
         out[i].tone = 5;
       } else if (after == 4) {
         out[i].tone = 2;
@@ -817,14 +1012,22 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     const bool numeral = IsNumeral(prev) || prev == U'第' || prev == U'初';
     const bool decimal = (prev == U'点' || prev == U'比') && IsNumeral(prev2);
     const bool counts = IsNumeral(after1) && !In(u"百千万亿", after1);
+    // 一加一, 一减一等于零: sums; 十月一日, 一年级一班: orders.
+    const bool sums = (In(u"加减乘除", after1) && IsNumeral(after2)) ||
+                      (In(u"加减乘除", prev) && IsNumeral(prev2)) ||
+                      (prev == U'以' && In(u"乘除", prev2)) ||
+                      (after1 == U'等' && after2 == U'于');
     const bool orders = after1 == U'月' || In(u"楼号", after1) ||
+                        (after1 == U'日' && prev == U'月') || prev == U'级' ||
                         (after1 == U'点' && IsNumeral(after2)) ||
                         (after1 == U'年' && after2 == U'级') ||
                         (after1 == U'季' && after2 == U'度') ||
                         (after1 == U'等' && In(u"奖品功座舱", after2));
-    if (numeral || decimal || counts || orders) continue;
+    if (numeral || decimal || counts || orders || sums) continue;
     const Segmenter::Word word = words.At(i);
-    if (word.end - word.begin > 1 && word.end == i + 1) continue;
+    // Word-final 一 keeps its tone (统一), but not 天一 in 明天一早.
+    if (word.end - word.begin > 1 && word.end == i + 1 && prev != U'天')
+      continue;
     out[i].tone = after == 4 || after == 5 ? 2 : 4;
   }
 }

@@ -3,6 +3,9 @@
 
     score.py [--data FILE] [--examples N] [-- CMD ARGS...]
 
+--data fresh.tsv scores the second set, written before a tuning round and kept out of it: the
+honest estimate (see its header).
+
 CMD (default: build/cli/lanterwick-annotate --best --tone-change, from the project root) gets all the
 sentences on standard input, one a line, and must write the project's output: for every line a
 readings line of "(...)" groups, one group per code point, then the line itself. The FIRST reading of

@@ -156,6 +156,8 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
   const PhraseCase cases[] = {
       // Listed words; optionally light ones keep their tones.
       {U"朋友们来了。", "péng you men lái le"},
+      {U"外边很冷，我舍不得走，女婿有困难。",
+       "wài bian hěn lěng wǒ shě bu de zǒu nǚ xu yǒu kùn nan"},
       {U"我知道我们的关系。", "wǒ zhī dào wǒ men de guān xì"},
       {U"这个地方的东西很便宜。", "zhè ge dì fang de dōng xi hěn pián yi"},
       // Light in one meaning only: the context decides.
@@ -195,6 +197,120 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
   }
 }
 
+// Context decisions on everyday phrases, as spoken (both options on); each
+// row holds a case the rule settles and one it must leave alone.
+TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
+  const PhraseCase cases[] = {
+      // 地 de after a two-character adverb, not where 地 starts a word.
+      {U"大家完全地同意，成功地区。",
+       "dà jiā wán quán de tóng yì chéng gōng dì qū"},
+      {U"他悄悄地走了，突然地停下。",
+       "tā qiāo qiāo de zǒu le tū rán de tíng xià"},
+      // 得 děi: must, before a verb or at the start of a clause.
+      {U"你得小心，明天得早起。", "nǐ děi xiǎo xīn míng tiān děi zǎo qǐ"},
+      {U"这事得问他，得赶快走。", "zhè shì děi wèn tā děi gǎn kuài zǒu"},
+      {U"吃得完吗？他得了冠军。", "chī de wán ma tā dé le guàn jūn"},
+      // 为 wèi for someone's sake; wéi as, and inside 成为.
+      {U"为大家服务，成为朋友。", "wèi dà jiā fú wù chéng wéi péng you"},
+      {U"为国争光，他被选为代表。",
+       "wèi guó zhēng guāng tā bèi xuǎn wéi dài biǎo"},
+      // 着 zháo after 不 or 得, not in 不着边际.
+      {U"我睡不着，找得着吗？", "wǒ shuì bu zháo zhǎo de zháo ma"},
+      {U"说话不着边际。", "shuō huà bù zhuó biān jì"},
+      // 觉 jiào as a sleep.
+      {U"睡了一觉，睡个好觉，觉得很好。",
+       "shuì le yí jiào shuì gè hǎo jiào jué de hěn hǎo"},
+      // 了 liǎo: can, after V得; not 得了 "got".
+      {U"你走得了吗？不得了！", "nǐ zǒu de liǎo ma bù dé liǎo"},
+      // 挑 tiāo to carry or pick; tiǎo to stir up.
+      {U"他挑水，你挑几个，他们挑战。",
+       "tā tiāo shuǐ nǐ tiāo jǐ gè tā men tiǎo zhàn"},
+      // 卷 juǎn a roll; juàn a volume.
+      {U"一卷纸，三卷本，卷入纠纷。",
+       "yì juǎn zhǐ sān juàn běn juǎn rù jiū fēn"},
+      // 倒 dào to pour; 谁 shéi; 咋 zǎ.
+      {U"请倒杯茶，谁来了？咋办？", "qǐng dào bēi chá shéi lái le zǎ bàn"},
+      {U"他攒了一些钱，人头攒动。", "tā zǎn le yì xiē qián rén tóu cuán dòng"},
+      // 过 after its verb, also when the data joins them.
+      {U"我看过那本书。", "wǒ kàn guo nà běn shū"},
+      // 不 between a verb and its complement; 宝宝 doubled.
+      {U"宝宝想不通，行不通，离不开。",
+       "bǎo bao xiǎng bu tōng xíng bu tōng lí bu kāi"},
+      {U"我觉得不够，确保不去，回不去。",
+       "wǒ jué de bú gòu què bǎo bú qù huí bu qù"},
+      {U"某一部分不清楚。", "mǒu yí bù fen bù qīng chu"},
+      // 得 de before a complement; 差 chà short of; 累 lèi after 得.
+      {U"他跑得比我快，说得通。", "tā pǎo de bǐ wǒ kuài shuō de tōng"},
+      {U"差三分十点，相差三倍。", "chà sān fēn shí diǎn xiāng chā sān bèi"},
+      {U"他觉得累，累计三次。", "tā jué de lèi lěi jì sān cì"},
+      // 还 huán to give back; 薄 báo thin; 调 tiáo adjusted.
+      {U"下周还你，他还在。", "xià zhōu huán nǐ tā hái zài"},
+      {U"这本书很薄，基础薄弱。", "zhè běn shū hěn báo jī chǔ bó ruò"},
+      {U"音量调得太大。", "yīn liàng tiáo de tài dà"},
+      // 教 jiāo teach; 种 zhòng to plant; 倒 dào to pour.
+      {U"妈妈教我做饭，重视教育。", "mā ma jiāo wǒ zuò fàn zhòng shì jiào yù"},
+      {U"爷爷在种菜，这种菜。", "yé ye zài zhòng cài zhè zhǒng cài"},
+      {U"倒两杯水。", "dào liǎng bēi shuǐ"},
+      // 为 wèi after a noun too; not after 成.
+      {U"医院为病人服务，他成为病人。",
+       "yī yuàn wèi bìng rén fú wù tā chéng wéi bìng rén"},
+      // 觉 jiào, 场 cháng, 中 zhòng, 行 háng, 曾 zēng.
+      {U"他睡大觉，下了一场雪，一场比赛。",
+       "tā shuì dà jiào xià le yì cháng xuě yì chǎng bǐ sài"},
+      {U"他中了头彩。", "tā zhòng le tóu cǎi"},
+      {U"这一行很难，两行字，一行人。",
+       "zhè yì háng hěn nán liǎng háng zì yì xíng rén"},
+      {U"曾先生曾经来过。", "zēng xiān sheng céng jīng lái guo"},
+      // Light: 过 before 了 after its verb, not 过了桥; 子 before another
+      // character, not before 女; a doubled verb before 吧.
+      {U"他吃过了，过了桥。", "tā chī guo le guò le qiáo"},
+      {U"我的鼻子疼，他有子女。", "wǒ de bí zi téng tā yǒu zǐ nǚ"},
+      {U"我们走走吧，我听不清楚。", "wǒ men zǒu zou ba wǒ tīng bu qīng chu"},
+      {U"你改改，我们散散步，快来哇，吃饭喽。",
+       "nǐ gǎi gai wǒ men sàn san bù kuài lái wa chī fàn lou"},
+      {U"他兴冲冲地走了。", "tā xìng chōng chōng de zǒu le"},
+      // 一 in sums and dates keeps yī; changes in 参加一个, 一日三餐, 一早.
+      {U"二加一等于三，参加一个会。",
+       "èr jiā yī děng yú sān cān jiā yí gè huì"},
+      {U"五月一日，一日三餐，三年级一班，今天一早。",
+       "wǔ yuè yī rì yí rì sān cān sān nián jí yī bān jīn tiān yì zǎo"},
+  };
+  const ChooseOptions both{true, true};
+  for (const PhraseCase& c : cases) {
+    EXPECT_EQ(Spoken(c.line, both), c.best)
+        << Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end()));
+  }
+}
+
+// The corrections to the word data, each in a phrase: the word data or
+// the model reads these otherwise.
+TEST(ChooserTest, CorrectedWordsReadAsTheDictionaryHasThem) {
+  const PhraseCase cases[] = {
+      {U"秘书长和委员长，检察长、审计长、区长、乡长。",
+       "mì shū zhǎng hé wěi yuán zhǎng jiǎn chá zhǎng shěn jì zhǎng qū zhǎng "
+       "xiāng zhǎng"},
+      {U"他仔细看了看，天气变得很冷。",
+       "tā zǐ xì kàn le kàn tiān qì biàn de hěn lěng"},
+      {U"关系密切，与此同时，什么样的知识分子？",
+       "guān xì mì qiè yǔ cǐ tóng shí shén me yàng de zhī shi fèn zǐ"},
+      {U"你怎地不说？他猛地站住。", "nǐ zěn de bù shuō tā měng de zhàn zhù"},
+      {U"他们大都来了，大都市，元大都。",
+       "tā men dà dōu lái le dà dū shì yuán dà dū"},
+      {U"夺得冠军，着实不易，隐藏起来。",
+       "duó dé guàn jūn zhuó shí bú yì yǐn cáng qǐ lái"},
+      {U"我差点忘了，成绩较差。", "wǒ chà diǎn wàng le chéng jì jiào chà"},
+      {U"花散发香气，看了恶心，流血了。",
+       "huā sàn fā xiāng qì kàn le ě xin liú xuè le"},
+      {U"为着孩子，他卷入了不得了的事。",
+       "wèi zhe hái zi tā juǎn rù le bù dé liǎo de shì"},
+  };
+  const ChooseOptions both{true, true};
+  for (const PhraseCase& c : cases) {
+    EXPECT_EQ(Spoken(c.line, both), c.best)
+        << Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end()));
+  }
+}
+
 // Without the options no syllable is light and 一, 不 keep their tones;
 // the listed words still decide readings (差 chà).
 TEST(ChooserTest, LightTonesAreAnOption) {
@@ -213,6 +329,35 @@ TEST(ChooserTest, LightTonesAreAnOption) {
             "péng yǒu men kàn bù jiàn chà bù duō de hái zǐ kàn yī kàn mā mā");
   // Light tones without the tone change leave 一 and 不 alone.
   EXPECT_EQ(Spoken(U"看不见朋友", {false, true}), "kàn bù jiàn péng you");
+}
+
+// A chooser over a table loaded at run time works out what the build lays
+// out for the carried one (readings, polyphones, which characters it must
+// visit): the same table must give the same choices, own words and light
+// syllables included.
+TEST(ChooserTest, ARunTimeTableChoosesAsTheCarriedOne) {
+  DBList loaded;
+  loaded.SetText(CarriedTableUtf16());
+  const ReadingChooser chooser(loaded);
+  const std::u32string_view kLines[] = {
+      U"我的好朋友们在六安买了差不多三斤包子吗？",
+      U"东西两边的人家，看不见孩子，看一看妈妈。",
+      U"银行行长说得好，一个人不是不知道。",
+  };
+  for (const std::u32string_view line : kLines) {
+    for (const ChooseOptions& options :
+         {ChooseOptions{}, ChooseOptions{true, true},
+          ChooseOptions{false, true}}) {
+      const std::vector<ReadingChoice> carried = ChooseLine(line, options);
+      std::vector<ReadingChoice> out(line.size());
+      chooser.Choose(line, IdsOf(loaded, line), out, options);
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        EXPECT_EQ(out[i].index, carried[i].index) << i;
+        EXPECT_EQ(out[i].source, carried[i].source) << i;
+        EXPECT_EQ(out[i].tone, carried[i].tone) << i;
+      }
+    }
+  }
 }
 
 TEST(ChooserTest, ChoiceIsAlwaysOneOfTheCharactersOwnReadings) {

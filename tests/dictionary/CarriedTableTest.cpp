@@ -257,6 +257,26 @@ TEST(CarriedTableReadings, CommonCharactersCarryModernReadings) {
   }
 }
 
+// Readings of names and transliterations come after the row's own, in
+// order: the word data and the context model know readings by their place.
+TEST(CarriedTableReadings, NameReadingsFollowTheRowsOwn) {
+  using V = std::vector<std::u16string>;
+  const struct {
+    char32_t cp;
+    V all;
+  } cases[] = {
+      {U'忒', V{u"tuī", u"tè"}},
+      {U'町', V{u"dīng", u"tǐng"}},
+      {U'朴', V{u"pǔ", u"piáo", u"pò", u"pō"}},
+      {U'蕃', V{u"bō", u"fán", u"fān"}},
+      {U'哩', V{u"lī", u"li", u"lǐ"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(std::u16string(1, static_cast<char16_t>(c.cp))));
+    EXPECT_EQ(Readings(c.cp), c.all);
+  }
+}
+
 TEST(CarriedTableReadings, CharacterBeyondTheBmpIsOneKey) {
   const DBList& table = CarriedTable();
   std::u16string row;
@@ -297,6 +317,16 @@ void ExpectSameGroups(const GroupSet<Char>& carried,
   EXPECT_TRUE(std::ranges::equal(carried.pieceBegin, loaded.pieceBegin));
   EXPECT_TRUE(std::ranges::equal(carried.pieceEnd, loaded.pieceEnd));
   EXPECT_EQ(carried.longest, loaded.longest);
+  EXPECT_TRUE(std::ranges::equal(carried.firstUnits, loaded.firstUnits));
+  // The first reading's length stands for its first piece.
+  ASSERT_EQ(carried.firstUnits.size(), carried.start.size() - 1);
+  for (std::size_t id = 0; id < carried.firstUnits.size(); ++id) {
+    const std::uint32_t first = carried.firstPiece[id];
+    ASSERT_EQ(carried.pieceBegin[first], carried.start[id] + 1) << id;
+    ASSERT_EQ(carried.firstUnits[id],
+              carried.pieceEnd[first] - carried.pieceBegin[first])
+        << id;
+  }
   for (std::size_t i = 0; i < kCopySlack; ++i)
     ASSERT_EQ(carried.text.data()[carried.text.size() + i], Char(0));
 }
