@@ -136,7 +136,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 说得对, 写得特别好, 紧张得睡不着: after a verb or an adjective, as a
       // complement starts; not 彼得格勒, 得释.
       if (IsHan(prev) && !subject &&
-          In(u"对错有特相挺那这像跟也都还浑满整直连发头眼心两干睡哭笑喘跳叫",
+          In(u"对错有特相挺那这像跟也都还浑满整直连发头眼心两干睡哭笑喘跳叫怎",
              next))
         return u"de";
       break;
@@ -188,6 +188,11 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'为':
       if (In(u"你我他她它您", next)) return u"wèi";
+      break;
+    case U'背':
+      // 背在身后, 背在肩上: carried.
+      if (next == U'在' && In(u"身肩背", p + 2 < cps.size() ? cps[p + 2] : 0))
+        return u"bēi";
       break;
     case U'薄':
       // 很薄, 太薄: thin.

@@ -254,7 +254,12 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // 得 de as a complement starts; děi before 自己.
       {U"你做得对，紧张得睡不着，彼得来了。",
        "nǐ zuò de duì jǐn zhāng de shuì bu zháo bǐ dé lái le"},
-      {U"你得自己拿主意。", "nǐ děi zì jǐ ná zhǔ yi"},
+      {U"你得自己拿主意，画得怎么样？",
+       "nǐ děi zì jǐ ná zhǔ yi huà de zěn me yàng"},
+      // 背 bēi carried; 要是 light as "if".
+      {U"他把书包背在身后，背后有人。",
+       "tā bǎ shū bāo bēi zài shēn hòu bèi hòu yǒu rén"},
+      {U"你要是有空就来。", "nǐ yào shi yǒu kòng jiù lái"},
       // 地 de after a repeated step; the second 一 changes as the first.
       {U"一步一步地走，一次又一次地试。",
        "yí bù yí bù de zǒu yí cì yòu yí cì de shì"},
