@@ -257,8 +257,9 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'干':
       // 干什么, 干活, 干哪一行, 是他干的: to do.
-      // 别再干了, 不干了: to do, to go on with.
+      // 别再干了, 不干了, 干了一辈子: to do, to go on with.
       if ((In(u"再别要想肯敢能会不", prev) && In(u"了吧吗", next)) ||
+          (next == U'了' && In(u"一半几两三好多", next2)) ||
           In(u"活什嘛吗啥哪", next) ||
           (In(u"他她我你谁", prev) && next == U'的'))
         return u"gàn";
@@ -304,6 +305,12 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
           (prev == U'好' && prev2 == U'个') || prev2 == U'睡' ||
           (prev == U'个' && prev2 == U'睡'))
         return u"jiào";
+      break;
+    case U'量':
+      // 量了量, 量一量, 量体温: to measure.
+      if ((In(u"了一", next) && next2 == U'量') ||
+          (In(u"了一", prev) && prev2 == U'量') || In(u"体身血", next))
+        return u"liáng";
       break;
     case U'场':
       // 一场大雨, 一场病: a spell of weather or illness.

@@ -260,6 +260,11 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"他把书包背在身后，背后有人。",
        "tā bǎ shū bāo bēi zài shēn hòu bèi hòu yǒu rén"},
       {U"你要是有空就来。", "nǐ yào shi yǒu kòng jiù lái"},
+      // 量 liáng to measure; 干 gàn for a lifetime's work.
+      {U"他量了量体温，质量很好。",
+       "tā liáng le liáng tǐ wēn zhì liàng hěn hǎo"},
+      {U"他干了一辈子农活。", "tā gàn le yí bèi zi nóng huó"},
+      {U"那时候有好几种解法。", "nà shí hou yǒu hǎo jǐ zhǒng jiě fǎ"},
       // 地 de after a repeated step; the second 一 changes as the first.
       {U"一步一步地走，一次又一次地试。",
        "yí bù yí bù de zǒu yí cì yòu yí cì de shì"},
