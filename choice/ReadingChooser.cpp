@@ -560,7 +560,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       return c == U'子' && w.end == p + 1 &&
              (!IsHan(next) ||
               In(u"很有是都也就在和的了里上下们太真还又不没被把给跟让呢吗吧啊呀"
-                 u"疼痛坏破红满边",
+                 u"疼痛坏破红满边特非越最更挺",
                  next)) &&
              !In(u"的了是和与及在对给把被其之个位名", prev);
     }
