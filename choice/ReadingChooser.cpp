@@ -357,7 +357,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
              u"价皮狱下",
              next))
         break;
-      // 一步一步地, 一次又一次地, 一天天地: a step repeated.
+      // 一步一步地, 一次又一次地: a step repeated.
       const char32_t prev3 = p > 2 ? cps[p - 3] : 0;
       const char32_t prev4 = p > 3 ? cps[p - 4] : 0;
       if (prev != 0 && ((prev == prev3 && prev2 == prev4 && prev2 == U'一') ||
