@@ -333,6 +333,8 @@ bool Renderer<Char>::WriteGroupsAs(std::size_t from, std::size_t stop,
   const std::uint32_t* const firstPiece = g.firstPiece.data();
   const std::uint32_t* const pieceBegin = g.pieceBegin.data();
   const std::uint32_t* const pieceEnd = g.pieceEnd.data();
+  const std::uint8_t* const firstUnits =
+      g.firstUnits.empty() ? nullptr : g.firstUnits.data();
   const std::uint32_t* const ids = ids_.get();
   const ReadingChoice* const choices = choices_.get();
   const std::size_t room = maxUnits_;
@@ -353,6 +355,14 @@ bool Renderer<Char>::WriteGroupsAs(std::size_t from, std::size_t stop,
       continue;
     }
     if constexpr (best) {
+      if (choice.index == 0 && firstUnits != nullptr) [[likely]] {
+        // Two loads side by side, where the pieces take three in a row.
+        const std::uint32_t b = start[id] + 1;
+        *dst++ = Char('(');
+        dst = CopyPadded(dst, text + b, firstUnits[id]);
+        *dst++ = Char(')');
+        continue;
+      }
       std::uint32_t at = firstPiece[id];
       if (choice.index != 0 && choice.index < firstPiece[id + 1] - at)
         at += choice.index;

@@ -175,26 +175,35 @@ void ReadingPicker::ShowMenuFor(std::initializer_list<int> units,
 
 bool ReadingPicker::Choose(int open, const QString& contents,
                            const QString& reading) {
-  if (box_->IsHeld()) return false;
-  QTextDocument* doc = memo_->document();
-  const QTextBlock block = doc->findBlock(open);
-  if (!block.isValid()) return false;
-  const LineSlice slice(block);
-  const int index = slice.Begin() + open - block.position();
-  const auto group = lanterwick::GroupAt(Utf16View(slice.Text()),
-                                         static_cast<std::size_t>(index));
-  if (!group || static_cast<int>(group->open) != index ||
-      slice.Text().mid(static_cast<qsizetype>(group->ContentBegin()),
-                       static_cast<qsizetype>(group->ContentSize())) !=
-          contents)
-    return false;
-  return box_->WriteReading(slice.Position(index),
-                            slice.Position(static_cast<int>(group->close)),
-                            reading);
+  return Choose(QList<Pick>{{open, contents, reading}});
 }
 
-bool ReadingPicker::PairAt(int open, QString& readings, qsizetype& offset,
-                           QString& below) const {
+bool ReadingPicker::Choose(const QList<Pick>& picks) {
+  if (box_->IsHeld()) return false;
+  QTextDocument* doc = memo_->document();
+  std::vector<ResultBox::GroupReading> writes;
+  for (const Pick& pick : picks) {
+    const QTextBlock block = doc->findBlock(pick.open);
+    if (!block.isValid()) return false;
+    const LineSlice slice(block);
+    const int index = slice.Begin() + pick.open - block.position();
+    const auto group = lanterwick::GroupAt(Utf16View(slice.Text()),
+                                           static_cast<std::size_t>(index));
+    if (!group || static_cast<int>(group->open) != index ||
+        slice.Text().mid(static_cast<qsizetype>(group->ContentBegin()),
+                         static_cast<qsizetype>(group->ContentSize())) !=
+            pick.contents)
+      return false;
+    writes.push_back({slice.Position(index),
+                      slice.Position(static_cast<int>(group->close)),
+                      pick.reading});
+  }
+  return box_->WriteReadings(std::move(writes));
+}
+
+bool ReadingPicker::PairAt(
+    int open, QString& readings, qsizetype& offset, QString& below,
+    std::vector<std::pair<qsizetype, int>>& starts) const {
   // The whole readings line (a line of groups holds no escapes, so its
   // blocks' own text is its text) and the whole line below it.
   const QTextBlock at = memo_->document()->findBlock(open);
@@ -205,6 +214,7 @@ bool ReadingPicker::PairAt(int open, QString& readings, qsizetype& offset,
   for (bool first = true; block.isValid() && (first || ContinuesLine(block));
        first = false, block = block.next()) {
     if (block == at) offset = readings.size() + (open - block.position());
+    starts.emplace_back(readings.size(), block.position());
     readings += block.text();
   }
   if (!block.isValid() || offset < 0) return false;
@@ -218,7 +228,8 @@ std::optional<ReadingPicker::LineAtGroup> ReadingPicker::LineAt(
     int open, const QString& contents) const {
   QString readings, below;
   qsizetype offset = -1;
-  if (!PairAt(open, readings, offset, below)) return std::nullopt;
+  std::vector<std::pair<qsizetype, int>> starts;
+  if (!PairAt(open, readings, offset, below, starts)) return std::nullopt;
   std::vector<lanterwick::ResultGroup> groups;
   const std::u16string_view units = Utf16View(readings);
   if (!lanterwick::ReadingsLineGroups(units, groups)) return std::nullopt;
@@ -228,9 +239,16 @@ std::optional<ReadingPicker::LineAtGroup> ReadingPicker::LineAt(
   line.open = open;
   line.contents = contents;
   line.index = -1;
+  auto start = starts.begin();
   for (std::size_t k = 0; k < groups.size(); ++k) {
-    if (static_cast<qsizetype>(groups[k].open) == offset)
-      line.index = static_cast<int>(k);
+    const auto at = static_cast<qsizetype>(groups[k].open);
+    if (at == offset) line.index = static_cast<int>(k);
+    while (std::next(start) != starts.end() && std::next(start)->first <= at)
+      ++start;
+    line.opens << start->second + static_cast<int>(at - start->first);
+    line.groups << readings.mid(
+        static_cast<qsizetype>(groups[k].ContentBegin()),
+        static_cast<qsizetype>(groups[k].ContentSize()));
     line.characters << QString::fromUtf16(
         characters[k].data(), static_cast<qsizetype>(characters[k].size()));
     const auto shown = lanterwick::GroupReadings(units, groups[k]);
@@ -246,59 +264,37 @@ std::optional<ReadingPicker::LineAtGroup> ReadingPicker::LineAt(
 QStringList ReadingPicker::TableReadingsUnder(int open) const {
   if (!tableReadings_) return {};
   // The readings line and the line below may be millions of units long:
-  // each is walked once, block by block, and nothing but the one character
-  // is kept. The readings line must be groups alone, back to back (such a
-  // line holds no escapes, so its blocks' own text is its text).
+  // each is fed to the pairing block by block, and nothing but the one
+  // character is kept. A line of groups holds no escapes, so its blocks'
+  // own text is its text.
   QTextBlock block = memo_->document()->findBlock(open);
   while (ContinuesLine(block) && block.previous().isValid())
     block = block.previous();
-  qsizetype groups = 0;
-  qsizetype index = -1;  // of the group that opens at `open`
-  bool inGroup = false;
+  lanterwick::LinePairing pairing;
+  std::size_t fed = 0;
+  bool watched = false;
   for (bool first = true; block.isValid() && (first || ContinuesLine(block));
        first = false, block = block.next()) {
-    const QString text = block.text();
-    const char16_t* const begin =
-        reinterpret_cast<const char16_t*>(text.utf16());
-    const char16_t* const end = begin + text.size();
-    const char16_t* p = begin;
-    while (p != end) {
-      if (!inGroup) {
-        if (*p != u'(') return {};
-        if (block.position() + (p - begin) == open) index = groups;
-        ++groups;
-        inGroup = true;
-        ++p;
-      }
-      // On to the ")": a group's contents hold no parenthesis.
-      while (p != end && *p != u')' && *p != u'(') ++p;
-      if (p == end) break;
-      if (*p == u'(') return {};
-      inGroup = false;
-      ++p;
+    if (open >= block.position() && open < block.position() + block.length()) {
+      pairing.Watch(fed + static_cast<std::size_t>(open - block.position()));
+      watched = true;
     }
+    const QString text = block.text();
+    pairing.FeedReadings(Utf16View(text));
+    if (!pairing.CanPair()) return {};
+    fed += static_cast<std::size_t>(text.size());
   }
-  if (inGroup || index < 0 || !block.isValid()) return {};
-  // The line below: one character for each group, a surrogate pair being
-  // one.
-  qsizetype characters = 0;
-  char32_t under = 0;
+  if (!watched || !block.isValid()) return {};
   QString text;
   for (bool first = true; block.isValid() && (first || ContinuesLine(block));
        first = false, block = block.next()) {
     text.clear();
     AppendBlockText(text, block);
-    for (qsizetype i = 0; i < text.size(); ++i, ++characters) {
-      char32_t cp = text.at(i).unicode();
-      if (QChar::isHighSurrogate(cp) && i + 1 < text.size() &&
-          text.at(i + 1).isLowSurrogate()) {
-        cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-        ++i;
-      }
-      if (characters == index) under = cp;
-    }
+    pairing.FeedBelow(Utf16View(text));
   }
-  if (characters != groups) return {};
+  const auto character = pairing.Finish() ? pairing.Watched() : std::nullopt;
+  if (!character) return {};
+  const char32_t under = character->cp;
   // As a group in the result offers them: each once, empty ones left out.
   QStringList list;
   for (std::u16string_view reading : tableReadings_(under)) {

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "pinyin/Readings.h"
 
@@ -51,6 +52,10 @@ class ReadingPicker : public QObject {
     QString contents;
     QStringList characters, readings;
     int index = 0;
+    // Each group of the line: the document position of its "(", and what
+    // it holds.
+    QList<int> opens;
+    QStringList groups;
   };
   void SetRemember(std::function<void(const LineAtGroup&)> remember) {
     remember_ = std::move(remember);
@@ -64,6 +69,13 @@ class ReadingPicker : public QObject {
   // Writes `reading` as the only contents of the group that opens at
   // document position `open`, if that group still holds `contents`.
   bool Choose(int open, const QString& contents, const QString& reading);
+  // The same for several groups, in one undo step; nothing is written
+  // unless every group still holds what it held.
+  struct Pick {
+    int open = 0;
+    QString contents, reading;
+  };
+  bool Choose(const QList<Pick>& picks);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,8 +91,10 @@ class ReadingPicker : public QObject {
   // The readings line around the group opening at `open` and the line
   // below it, each whole; false when the group's line has no line below.
   // Only for "记住这个读音…" once chosen: it copies both lines.
-  bool PairAt(int open, QString& readings, qsizetype& offset,
-              QString& below) const;
+  // `starts`: where each block of the readings line starts in `readings`,
+  // and its document position.
+  bool PairAt(int open, QString& readings, qsizetype& offset, QString& below,
+              std::vector<std::pair<qsizetype, int>>& starts) const;
   std::optional<LineAtGroup> LineAt(int open, const QString& contents) const;
 
   ResultBox* box_;

@@ -139,7 +139,15 @@ void ResultBox::EndRun() {
   for (auto it = runEdits_.rbegin(); it != runEdits_.rend(); ++it)
     Apply(*it, false);
   memo_->document()->setUndoRedoEnabled(true);
-  for (const Edit& edit : runEdits_) Apply(edit, true);
+  for (std::size_t k = 0; k < runEdits_.size();) {
+    QTextCursor step(memo_->document());
+    step.beginEditBlock();
+    do {
+      Apply(runEdits_[k], true);
+      ++k;
+    } while (k < runEdits_.size() && runEdits_[k].withPrevious);
+    step.endEditBlock();
+  }
   writing_ = false;
   runEdits_.clear();
 }
@@ -190,27 +198,52 @@ bool ResultBox::WriteOverSelection(const QString& text) {
 }
 
 bool ResultBox::WriteReading(int open, int close, const QString& reading) {
+  return WriteReadings({{open, close, reading}});
+}
+
+bool ResultBox::WriteReadings(std::vector<GroupReading> groups) {
   if (IsHeld()) {
     Refused();
     return false;
   }
-  QTextCursor contents(memo_->document());
-  contents.setPosition(open + 1);
-  contents.setPosition(close, QTextCursor::KeepAnchor);
-  Edit edit;
-  edit.from = open + 1;
-  edit.before = contents.selectedText();
-  edit.after = reading;
-  if (IsMarked(memo_->document(), open)) edit.unmark = open;
-  if (edit.before == edit.after && edit.unmark < 0) return true;
+  if (groups.empty()) return true;
+  // From the last group back, so that the positions before each stay true.
+  std::sort(groups.begin(), groups.end(),
+            [](const GroupReading& a, const GroupReading& b) {
+              return a.open > b.open;
+            });
+  QTextCursor step(memo_->document());
+  step.beginEditBlock();
   writing_ = true;
-  Apply(edit, true);
+  bool first = true;
+  bool changed = false;
+  int caret = -1;  // after the last group, once those before it are written
+  for (const GroupReading& group : groups) {
+    QTextCursor contents(memo_->document());
+    contents.setPosition(group.open + 1);
+    contents.setPosition(group.close, QTextCursor::KeepAnchor);
+    Edit edit;
+    edit.from = group.open + 1;
+    edit.before = contents.selectedText();
+    edit.after = group.reading;
+    if (IsMarked(memo_->document(), group.open)) edit.unmark = group.open;
+    const int grown = static_cast<int>(edit.after.size() - edit.before.size());
+    if (caret < 0) caret = group.close + 1;
+    caret += grown;
+    if (edit.before == edit.after && edit.unmark < 0) continue;
+    Apply(edit, true);
+    edit.withPrevious = !first;
+    first = false;
+    changed = changed || grown != 0 || edit.before != edit.after;
+    Record(edit);
+  }
+  // The document tells of the change as the step ends: still ours.
+  step.endEditBlock();
   writing_ = false;
-  Record(edit);
-  if (edit.before != edit.after) {
+  if (changed) {
     // The caret after the group, so that F3 goes on from here.
     QTextCursor cursor(memo_->document());
-    cursor.setPosition(edit.from + static_cast<int>(reading.size()) + 1);
+    cursor.setPosition(caret);
     memo_->setTextCursor(cursor);
   }
   return true;

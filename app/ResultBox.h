@@ -73,6 +73,13 @@ class ResultBox : public QObject {
   // Writes `reading` as the contents of the group whose "(" and ")" stand
   // at `open` and `close`, and takes its mark off; the caret goes after it.
   bool WriteReading(int open, int close, const QString& reading);
+  // The same for several groups at once, one undo step for all; the caret
+  // goes after the last of them.
+  struct GroupReading {
+    int open = 0, close = 0;
+    QString reading;
+  };
+  bool WriteReadings(std::vector<GroupReading> groups);
 
   // Marks the groups that open at these positions (ascending).
   void MarkGroups(const std::vector<int>& positions);
@@ -99,6 +106,7 @@ class ResultBox : public QObject {
     QString before;
     QString after;
     int unmark = -1;
+    bool withPrevious = false;  // one undo step with the edit before
   };
   void Apply(const Edit& edit, bool forward);
   void Record(const Edit& edit);

@@ -36,7 +36,12 @@ UserWordActions::UserWordActions(QWidget* window, ReadingPicker* picker,
 UserWordActions::~UserWordActions() = default;
 
 const lanterwick::UserWords* UserWordActions::ForNextRun() {
-  return store_->Refresh();
+  const lanterwick::UserWords* words = store_->Refresh();
+  // Said in passing: the run goes on with the lines that were read.
+  const QString problem = store_->ProblemSummary();
+  if (status_ && !problem.isEmpty())
+    status_->showMessage(problem, kProblemMessageMs);
+  return words;
 }
 
 void UserWordActions::ShowList() {
@@ -63,22 +68,24 @@ void UserWordActions::Remember(const ReadingPicker::LineAtGroup& line) {
     QMessageBox::warning(window_, QStringLiteral("记住这个读音"), error);
     return;
   }
-  // The group takes the reading the entry gives its character.
+  // Every group of the word in this line takes the entry's reading, the
+  // word found where it holds the group's character.
   const QString word = WordText(entry.word);
-  int at = -1;
-  for (int b =
-           std::max(0, line.index - static_cast<int>(entry.word.size()) + 1);
-       b <= line.index && at < 0; ++b) {
-    if (line.characters.mid(b, static_cast<int>(entry.word.size()))
-            .join(QString()) == word)
-      at = line.index - b;
-  }
-  if (at >= 0) {
-    const std::u16string_view r = lanterwick::MarkedSyllable(
-        entry.readings[static_cast<std::size_t>(at)]);
-    picker_->Choose(
-        line.open, line.contents,
-        QString::fromUtf16(r.data(), static_cast<qsizetype>(r.size())));
+  const int length = static_cast<int>(entry.word.size());
+  for (int b = std::max(0, line.index - length + 1); b <= line.index; ++b) {
+    if (b + length > line.characters.size() ||
+        line.characters.mid(b, length).join(QString()) != word)
+      continue;
+    QList<ReadingPicker::Pick> picks;
+    for (int k = 0; k < length; ++k) {
+      const std::u16string_view r = lanterwick::MarkedSyllable(
+          entry.readings[static_cast<std::size_t>(k)]);
+      picks.push_back(
+          {line.opens[b + k], line.groups[b + k],
+           QString::fromUtf16(r.data(), static_cast<qsizetype>(r.size()))});
+    }
+    picker_->Choose(picks);
+    break;
   }
   if (status_)
     status_->showMessage(QStringLiteral("已记住“%1 %2”，下次“查询”起生效")

@@ -28,6 +28,7 @@ class UserWordActions : public QObject {
   ~UserWordActions() override;
 
   // The list as the file has it now, for the next run; null when empty.
+  // The status bar says so when lines were skipped or the file is unreadable.
   const lanterwick::UserWords* ForNextRun();
   UserWordStore& Store() { return *store_; }
   QAction* ListAction() const { return list_; }
@@ -38,6 +39,8 @@ class UserWordActions : public QObject {
   void Remember(const ReadingPicker::LineAtGroup& line);
 
  private:
+  static constexpr int kProblemMessageMs = 10000;
+
   QWidget* window_;
   ReadingPicker* picker_;
   QStatusBar* status_;

@@ -326,15 +326,13 @@ void UserWordsDialog::Import() {
       this, QStringLiteral("导入词表"), {},
       QStringLiteral("词表 (*.txt);;所有文件 (*)"));
   if (path.isEmpty()) return;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    QMessageBox::warning(
-        this, windowTitle(),
-        QStringLiteral("无法读取 %1：%2").arg(path, file.errorString()));
+  QString reason;
+  const QByteArray bytes = ReadWordListFile(path, &reason);
+  if (!reason.isEmpty()) {
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("%1：%2").arg(path, reason));
     return;
   }
-  const QByteArray bytes =
-      file.read(static_cast<qint64>(lanterwick::kUserWordsMaxBytes) + 1);
   const lanterwick::UserWordList list =
       lanterwick::ParseUserWords(std::string_view(
           bytes.constData(), static_cast<std::size_t>(bytes.size())));
@@ -343,11 +341,14 @@ void UserWordsDialog::Import() {
     edits.push_back({w.word, w.readings});
   if (!edits.empty() && !Write(edits)) return;
   QString report = QStringLiteral("已导入 %1 个词。").arg(edits.size());
-  if (!list.problems.empty()) {
-    QStringList lines;
-    for (const auto& p : list.problems) lines << DescribeUserWordProblem(p);
+  QStringList lines;
+  for (const auto& p : list.problems) lines << DescribeUserWordProblem(p);
+  if (list.skipped > 0) {
     report += QStringLiteral("\n%1 行有误，未导入：\n").arg(list.skipped) +
               lines.mid(0, 10).join(QLatin1Char('\n'));
+  } else if (!lines.isEmpty()) {
+    // The file refused whole (too large to be a list).
+    report += QLatin1Char('\n') + lines.front();
   }
   QMessageBox::information(this, windowTitle(), report);
 }

@@ -9,27 +9,32 @@
 
 #include "choice/UserWordsPath.h"
 
-namespace {
-
-// The file's bytes; empty for a file that is not there. `error` is set for
-// one that is there but cannot be read.
-QByteArray ReadFile(const QString& path, QString* error) {
+QByteArray ReadWordListFile(const QString& path, QString* reason) {
   const QFileInfo info(path);
   if (!info.exists()) return {};
   if (info.isDir()) {
-    *error = QStringLiteral("%1：是文件夹，不是词表").arg(path);
+    *reason = QStringLiteral("是文件夹，不是词表");
+    return {};
+  }
+  // A pipe or a device would hold the window until it ends, if ever.
+  if (!info.isFile()) {
+    *reason = QStringLiteral("不是普通文件，不是词表");
     return {};
   }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    *error = QStringLiteral("无法读取 %1：%2").arg(path, file.errorString());
+    *reason = QStringLiteral("无法读取（%1）").arg(file.errorString());
     return {};
   }
   // One byte past the most a list may hold, so that the parser refuses it.
-  return file.read(static_cast<qint64>(lanterwick::kUserWordsMaxBytes) + 1);
+  QByteArray bytes =
+      file.read(static_cast<qint64>(lanterwick::kUserWordsMaxBytes) + 1);
+  if (file.error() != QFileDevice::NoError) {
+    *reason = QStringLiteral("无法读取（%1）").arg(file.errorString());
+    return {};
+  }
+  return bytes;
 }
-
-}  // namespace
 
 QString DescribeUserWordProblem(const lanterwick::UserWordProblem& p) {
   using lanterwick::UserWordFault;
@@ -37,7 +42,7 @@ QString DescribeUserWordProblem(const lanterwick::UserWordProblem& p) {
   QString reason;
   switch (p.fault) {
     case UserWordFault::kNotUtf8:
-      reason = QStringLiteral("不是 UTF-8 文本");
+      reason = QStringLiteral("不是 UTF-8 文本（词表须存为 UTF-8）");
       break;
     case UserWordFault::kNoReadings:
       reason = QStringLiteral("“%1”没有读音").arg(text);
@@ -101,6 +106,10 @@ void UserWordStore::Load(const QByteArray& bytes) {
   problems_.clear();
   for (const lanterwick::UserWordProblem& p : list.problems)
     problems_ << DescribeUserWordProblem(p);
+  skipped_ = list.skipped;
+  firstSkipped_ = list.problems.empty() ? 0 : list.problems.front().line;
+  refused_ = !list.problems.empty() && list.problems.front().fault ==
+                                           lanterwick::UserWordFault::kTooLarge;
   // One entry a word, where it first stood, with the last readings given.
   entries_.clear();
   std::unordered_map<std::u32string, std::size_t> at;
@@ -116,24 +125,37 @@ void UserWordStore::Load(const QByteArray& bytes) {
   versions_.push_back(std::move(words));
 }
 
+QString UserWordStore::ProblemSummary() const {
+  const QString see = QStringLiteral("详见“我的词表…”（Ctrl+Shift+W）");
+  if (!readError_.isEmpty()) {
+    return QStringLiteral("词表 %1 未能读取：%2；%3")
+        .arg(QFileInfo(path_).fileName(), readError_, see);
+  }
+  if (refused_)
+    return QStringLiteral("词表未采用：%1；%2").arg(problems_.value(0), see);
+  if (skipped_ == 0) return {};
+  return QStringLiteral("词表有 %1 行有误，已跳过（第 %2 行起）；%3")
+      .arg(skipped_)
+      .arg(firstSkipped_)
+      .arg(see);
+}
+
 const lanterwick::UserWords* UserWordStore::Refresh() {
   QString error;
-  const QByteArray bytes = ReadFile(path_, &error);
-  if (!error.isEmpty()) {
-    problems_ = QStringList{error};
-  } else if (!everRead_ || bytes != loaded_) {
-    Load(bytes);
-  }
+  const QByteArray bytes = ReadWordListFile(path_, &error);
+  // A file that cannot be read leaves the words last read in use.
+  readError_ = error;
+  if (error.isEmpty() && (!everRead_ || bytes != loaded_)) Load(bytes);
   if (versions_.empty() || versions_.back()->Empty()) return nullptr;
   return versions_.back().get();
 }
 
 bool UserWordStore::Apply(std::span<const lanterwick::UserWordEdit> edits,
                           QString* error) {
-  QString readError;
-  const QByteArray now = ReadFile(path_, &readError);
-  if (!readError.isEmpty()) {
-    *error = readError;
+  QString reason;
+  const QByteArray now = ReadWordListFile(path_, &reason);
+  if (!reason.isEmpty()) {
+    *error = QStringLiteral("%1：%2").arg(path_, reason);
     return false;
   }
   const std::string text = lanterwick::ApplyUserWordEdits(

@@ -134,6 +134,26 @@ inline std::vector<std::uint64_t> PlaceSlots(
   return slots;
 }
 
+// Per group id: whether the chooser has anything to do at a character of
+// that group besides the light-tone rules; most characters have neither.
+inline constexpr std::uint8_t kChoosesFlag = 1;    // more than one reading
+inline constexpr std::uint8_t kStartsOwnFlag = 2;  // may start an own word
+
+// The flags of every group id, from its number of readings and the first
+// characters of the own words.
+inline std::vector<std::uint8_t> GroupFlags(
+    const DBList& table, std::span<const std::uint8_t> readings,
+    std::span<const char32_t> ownFirsts) {
+  std::vector<std::uint8_t> flags(readings.size(), 0);
+  for (std::size_t id = 0; id < readings.size(); ++id)
+    if (readings[id] > 1) flags[id] |= kChoosesFlag;
+  for (const char32_t c : ownFirsts) {
+    const std::uint32_t id = table.GroupIdOf(c);
+    if (id < flags.size()) flags[id] |= kStartsOwnFlag;
+  }
+  return flags;
+}
+
 // Per group id of `table`: its number of readings (at most 15), and the
 // place in `polyChars` of the polyphone it is the group of, or 0xFFFF.
 inline void PerGroup(const DBList& table, std::span<const char32_t> polyChars,

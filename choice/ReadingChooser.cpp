@@ -380,11 +380,17 @@ ReadingChooser::ReadingChooser(const DBList& table) : table_(table) {
   if (table.Serial() == CarriedTable().Serial()) {
     readings_ = {kCarriedReadings, kCarriedGroups};
     poly_ = {kCarriedPoly, kCarriedGroups};
+    flags_ = {kCarriedFlags, kCarriedGroups};
     return;
   }
   choice::PerGroup(table, {kPolyChar, kPolyCount}, ownReadings_, ownPoly_);
   readings_ = ownReadings_;
   poly_ = ownPoly_;
+  std::vector<char32_t> ownFirsts;
+  for (const OwnWord& w : CarriedOwnWords().All())
+    ownFirsts.push_back(w.word[0]);
+  ownFlags_ = choice::GroupFlags(table, ownReadings_, ownFirsts);
+  flags_ = ownFlags_;
 }
 
 int ReadingChooser::ChosenTone(std::uint32_t id, ReadingChoice choice) const {
@@ -728,15 +734,12 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
                  : static_cast<std::uint32_t>(cps[static_cast<std::size_t>(k)]);
     };
     const auto c = static_cast<std::uint32_t>(cps[p]);
-    const std::uint32_t l2 = at(p, -2), l1 = at(p, -1), r1 = at(p, 1),
-                        r2 = at(p, 2);
-    std::array<std::uint64_t, 7> keys;
+    const std::uint32_t l1 = at(p, -1), r1 = at(p, 1);
+    std::array<std::uint64_t, 5> keys;
     std::size_t nkeys = 0;
     keys[nkeys++] = (FeatureHash() << c << 0).Value();
     keys[nkeys++] = (FeatureHash() << c << 1 << l1).Value();
     keys[nkeys++] = (FeatureHash() << c << 2 << r1).Value();
-    keys[nkeys++] = (FeatureHash() << c << 3 << l2).Value();
-    keys[nkeys++] = (FeatureHash() << c << 4 << r2).Value();
     keys[nkeys++] = (FeatureHash() << c << 5 << l1 << r1).Value();
     if (said < kInWord) {
       keys[nkeys++] = (FeatureHash() << c << 9 << said).Value();
@@ -794,6 +797,34 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
     ChangeTones(words, ids.first(n), out.first(n), options.lightTone);
 }
 
+namespace {
+
+// A letter without its tone mark, 0 for a combining tone mark: what
+// StyleReadings(..., ToneStyle::kNone) keeps of it.
+char16_t Bare(char16_t c) {
+  if (c < u'À') return c;  // ASCII: no marks
+  if (CombiningMarkTone(c) != 0) return 0;
+  for (const ToneMarkedLetter& m : ToneMarkedLetters())
+    if (m.letter == c) return m.base;
+  return c;
+}
+
+// Whether two readings have the same letters, tones aside; no copies.
+bool SameLetters(std::u16string_view a, std::u16string_view b) {
+  std::size_t i = 0, j = 0;
+  for (;;) {
+    char16_t x = 0, y = 0;
+    while (i < a.size() && (x = Bare(a[i++])) == 0) {
+    }
+    while (j < b.size() && (y = Bare(b[j++])) == 0) {
+    }
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+}
+
+}  // namespace
+
 // The reading `syllable` names, as a choice among the character's own: the
 // reading itself, or with lightTone the one with its letters made light.
 // Nothing changes when the character has no such reading (六 lù in 六安).
@@ -808,9 +839,8 @@ void ReadingChooser::Take(std::uint32_t id, std::u16string_view syllable,
     }
   }
   if (!lightTone || ToneOf(syllable) != 5) return;
-  const std::u16string letters = StyleReadings(syllable, ToneStyle::kNone);
   for (unsigned k = 0; k < n; ++k) {
-    if (StyleReadings(table_.Readings(id)[k], ToneStyle::kNone) == letters) {
+    if (SameLetters(table_.Readings(id)[k], syllable)) {
       choice = {static_cast<std::uint8_t>(k),
                 n > 1 ? ChoiceSource::kEvidence : choice.source, 5};
       return;
@@ -827,10 +857,9 @@ void ReadingChooser::MakeLight(std::uint32_t id, ReadingChoice& choice) const {
   }
   const std::u16string_view chosen = table_.Readings(id)[choice.index];
   if (ToneOf(chosen) == 5) return;
-  const std::u16string letters = StyleReadings(chosen, ToneStyle::kNone);
   for (unsigned k = 0; k < readings_[id]; ++k) {
     const std::u16string_view r = table_.Readings(id)[k];
-    if (ToneOf(r) == 5 && StyleReadings(r, ToneStyle::kNone) == letters) {
+    if (ToneOf(r) == 5 && SameLetters(r, chosen)) {
       choice.index = static_cast<std::uint8_t>(k);
       choice.tone = 0;
       return;
@@ -882,35 +911,50 @@ void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
                                            const ChooseOptions& options) const {
   const std::span<const char32_t> cps = words.Line();
   const std::size_t n = cps.size();
-  const OwnWords& own = CarriedOwnWords();
+  // Copies held in registers: a choice written to `out` may alias any
+  // memory the loop would otherwise read again.
+  const OwnWords own = CarriedOwnWords();
+  const bool lightTone = options.lightTone;
   const std::uint8_t* const readings = readings_.data();
+  const std::uint8_t* const flags = flags_.data();
   const std::size_t known = readings_.size();
-  // The word found starting at each of the last kMaxOwn places, if any.
+  // The word found starting at each of the last kMaxOwn places, if any;
+  // kept only while a word found lately may cover the place.
   std::array<const OwnWord*, kMaxOwn> found{};
   std::size_t lastFound = n + kMaxOwn;  // none yet
   for (std::size_t p = 0; p < n; ++p) {
     const std::uint32_t id = ids[p];
+    // Most characters: one reading, no own word starting or found near, no
+    // light syllable by rule; nothing below would change them. (An id the
+    // table does not know still looks for own words by its character.)
+    if (id < known && flags[id] == 0 && p - lastFound >= kMaxOwn &&
+        !(lightTone && p > 0 &&
+          (cps[p] == cps[p - 1] || MayBeLightByRule(cps[p]))))
+      continue;
+    const unsigned count = id < known ? readings[id] : 0;
     // Settled by the user's words (only they have set a choice yet): no
     // other evidence counts, but the light tone applies as to any word.
     const bool user = out[p].source != ChoiceSource::kSingle;
-    if (!user && id < known && readings[id] > 1)
-      out[p] = ChooseOne(words, p, id, readings[id]);
+    if (count > 1 && !user) out[p] = ChooseOne(words, p, id, count);
+    const char32_t c = cps[p];
     const OwnWord* here = nullptr;
     if (p + 1 < n) {
-      const std::span<const OwnWord> starting =
-          own.StartingWith(cps[p], cps[p + 1]);
-      if (!starting.empty()) [[unlikely]] {
+      const std::span<const OwnWord> starting = own.StartingWith(c, cps[p + 1]);
+      if (!starting.empty()) [[unlikely]]
         here = OwnWordAt(words, starting, p);
-        if (here != nullptr) lastFound = p;
-      }
     }
-    found[p % kMaxOwn] = here;
-    if (!user && p - lastFound < kMaxOwn) [[unlikely]] {
+    if (p - lastFound < kMaxOwn) [[unlikely]] {
+      found[p % kMaxOwn] = here;
+    } else if (here != nullptr) [[unlikely]] {
+      found.fill(nullptr);
+      found[p % kMaxOwn] = here;
+    }
+    if (here != nullptr) lastFound = p;
+    if (p - lastFound < kMaxOwn && !user) [[unlikely]] {
       if (DecideByOwnWord(cps, ids, out, found, p, options)) continue;
     }
-    if (options.lightTone && p > 0 &&
-        (cps[p] == cps[p - 1] || MayBeLightByRule(cps[p])) && id != 0 &&
-        id < known && IsHan(cps[p - 1]) && LightByRule(words, p))
+    if (lightTone && p > 0 && (c == cps[p - 1] || MayBeLightByRule(c)) &&
+        id != 0 && id < known && IsHan(cps[p - 1]) && LightByRule(words, p))
       MakeLight(id, out[p]);
   }
 }
@@ -958,7 +1002,8 @@ void ReadingChooser::ChangeTones(Segmenter& words,
   const std::span<const char32_t> cps = words.Line();
   for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
     const char32_t c = cps[i];
-    if (c != U'一' && c != U'不') continue;
+    // One test for nearly every character.
+    if (c - U'一' > U'不' - U'一' || (c != U'一' && c != U'不')) continue;
     const std::uint32_t next = ids[i + 1];
     const auto known = [&](std::uint32_t id) {
       return id != 0 && id < readings_.size();

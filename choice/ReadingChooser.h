@@ -131,7 +131,10 @@ class ReadingChooser {
   std::span<const std::uint8_t> readings_;
   static constexpr std::uint16_t kNotPoly = 0xFFFF;
   std::span<const std::uint16_t> poly_;
+  // Per group id: choice::kChoosesFlag, choice::kStartsOwnFlag.
+  std::span<const std::uint8_t> flags_;
   std::vector<std::uint8_t> ownReadings_;
+  std::vector<std::uint8_t> ownFlags_;
   std::vector<std::uint16_t> ownPoly_;
 };
 

@@ -5,7 +5,7 @@
 //   MarkedSyllable(s.id);                               // u"zēng"
 //   SyllableTone(s.id);                                 // 1
 //
-// Ids are 1 + 5 * (place of the toneless syllable in tools/syllables.txt)
+// Ids are 1 + 5 * (place of the toneless syllable in pinyin/SyllableList.h)
 // + (tone - 1), the tone 1 to 4, 5 for the neutral tone; 0 is no syllable.
 #pragma once
 

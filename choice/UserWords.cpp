@@ -45,51 +45,79 @@ int TableIndex(const DBList& table, std::uint32_t id,
   return -1;
 }
 
-bool IsUtf8(std::string_view text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n;) {
-    if (s[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    char32_t cp;
-    const int got = DecodeUtf8(s + i, n - i, cp);
-    if (got <= 0) return false;
-    i += static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
 // Splits a line at blanks (TAB, space, and the ideographic space a Chinese
-// keyboard types), into `fields`; false when it is not UTF-8. A
-// line has no business with more fields than a word has characters.
+// keyboard types) in one pass that also checks the UTF-8 and decodes the
+// first field, the word; false when the line is not UTF-8. A line has no
+// business with more fields than a word has characters.
 constexpr std::size_t kMaxFields = kMaxUserWordLength + 2;
 struct LineFields {
   std::array<std::string_view, kMaxFields> at;
   std::size_t count = 0;  // may exceed kMaxFields; those past it are dropped
+  std::array<char32_t, kMaxUserWordLength> word;  // the first field's
+  std::size_t wordLength = 0;  // may exceed word.size(); those past it dropped
+  bool badInWord = false;      // a control character or U+FFFD in it
+
+  std::u32string_view Word() const {
+    return {word.data(), std::min(wordLength, word.size())};
+  }
 };
 bool Fields(std::string_view line, LineFields& fields) {
   fields.count = 0;
-  if (!IsUtf8(line)) return false;
-  const char* s = line.data();
+  fields.wordLength = 0;
+  fields.badInWord = false;
+  const auto* s = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t n = line.size();
-  std::size_t i = 0;
-  // A blank: TAB, space or U+3000 (E3 80 80); its length, or 0.
-  const auto blank = [&](std::size_t k) -> std::size_t {
-    if (s[k] == ' ' || s[k] == '\t') return 1;
-    return s[k] == '\xE3' && k + 2 < n && s[k + 1] == '\x80' &&
-                   s[k + 2] == '\x80'
-               ? 3
-               : 0;
+  const auto wide = [&](std::size_t k) {  // U+3000 at k
+    return s[k] == 0xE3 && k + 2 < n && s[k + 1] == 0x80 && s[k + 2] == 0x80;
   };
-  while (i < n) {
-    if (const std::size_t b = blank(i)) {
-      i += b;
+  const auto addToWord = [&](char32_t cp) {
+    if (fields.wordLength < fields.word.size())
+      fields.word[fields.wordLength] = cp;
+    ++fields.wordLength;
+    fields.badInWord = fields.badInWord || IsBadInWord(cp);
+  };
+  for (std::size_t i = 0; i < n;) {
+    if (s[i] == ' ' || s[i] == '\t') {
+      ++i;
+      continue;
+    }
+    if (wide(i)) {
+      i += 3;
       continue;
     }
     const std::size_t from = i;
-    while (i < n && blank(i) == 0) ++i;
+    const bool word = fields.count == 0;
+    while (i < n) {
+      const unsigned char c = s[i];
+      if (c - 0x21u < 0x5Fu) {  // a printable ASCII letter, the most
+        if (word) addToWord(c);
+        ++i;
+        continue;
+      }
+      if (c == ' ' || c == '\t' || wide(i)) break;
+      char32_t cp = c;
+      std::size_t length = 1;
+      const auto more = [&](std::size_t k) {
+        return i + k < n && (s[i + k] & 0xC0) == 0x80;
+      };
+      if (c - 0xC2u < 0x1Eu && more(1)) {
+        // Two bytes, as a tone-marked vowel takes: never overlong from C2.
+        cp = static_cast<char32_t>((c & 0x1F) << 6 | (s[i + 1] & 0x3F));
+        length = 2;
+      } else if ((c - 0xE1u < 0x0Cu || c - 0xEEu < 2u) && more(1) && more(2)) {
+        // Three bytes, as a Chinese character takes (but for the leads
+        // that need a closer look: E0 overlong, ED surrogates).
+        cp = static_cast<char32_t>((c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 |
+                                   (s[i + 2] & 0x3F));
+        length = 3;
+      } else if (c >= 0x80) {
+        const int got = DecodeUtf8(s + i, n - i, cp);
+        if (got <= 0) return false;
+        length = static_cast<std::size_t>(got);
+      }
+      if (word) addToWord(cp);
+      i += length;
+    }
     if (fields.count < kMaxFields)
       fields.at[fields.count] = line.substr(from, i - from);
     ++fields.count;
@@ -97,45 +125,42 @@ bool Fields(std::string_view line, LineFields& fields) {
   return true;
 }
 
-// The code points of valid UTF-8.
-std::u32string CodePoints(std::string_view utf8) {
-  std::u32string out;
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-  for (std::size_t i = 0; i < utf8.size();) {
-    char32_t cp = 0xFFFD;
-    const int got = DecodeUtf8(s + i, utf8.size() - i, cp);
-    i += got > 0 ? static_cast<std::size_t>(got) : 1;
-    out.push_back(cp);
-  }
-  return out;
-}
-
 // Readings as typed, parsed once each: a list of 10,000 words holds some
 // 30,000 readings but only a thousand or two spellings. Spellings of up to
-// 7 bytes are kept, packed into their key with their length.
+// 7 bytes are kept, packed into their key with their length, in an
+// open-addressed table; past its fill limit the others are parsed each time.
 class SyllableCache {
  public:
   ParsedSyllable Parse(std::string_view text) {
-    if (text.size() > 7) return ParseSlow(text);
+    if (text.size() > 7 || text.empty()) return ParseSlow(text);
     std::uint64_t key = text.size();
     for (char c : text) key = key << 8 | static_cast<unsigned char>(c);
-    const std::size_t slot =
-        static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 54);
-    if (keys_[slot] != key) {
-      keys_[slot] = key;
-      values_[slot] = ParseSlow(text);
+    std::size_t slot =
+        static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
+    while (keys_[slot] != 0) {
+      if (keys_[slot] == key) return values_[slot];
+      slot = (slot + 1) & (kSlots - 1);
     }
-    return values_[slot];
+    const ParsedSyllable parsed = ParseSlow(text);
+    if (used_ < kSlots / 2) {
+      keys_[slot] = key;
+      values_[slot] = parsed;
+      ++used_;
+    }
+    return parsed;
   }
 
  private:
+  static constexpr unsigned kBits = 12;
+  static constexpr std::size_t kSlots = std::size_t{1} << kBits;
   ParsedSyllable ParseSlow(std::string_view text) {
     units_.clear();
     Utf8ToUtf16(text, units_);
     return ParseSyllable(units_);
   }
-  std::array<std::uint64_t, 1024> keys_{};  // 0: never a key (length 0)
-  std::array<ParsedSyllable, 1024> values_{};
+  std::array<std::uint64_t, kSlots> keys_{};  // 0: empty (never a length-0 key)
+  std::array<ParsedSyllable, kSlots> values_{};
+  std::size_t used_ = 0;
   std::u16string units_;
 };
 
@@ -171,9 +196,10 @@ void ForEachLine(std::string_view bytes, F&& f) {
 std::u32string WordOfLine(std::string_view line) {
   const std::string_view content = Content(line);
   LineFields fields;
-  if (content.empty() || !Fields(content, fields) || fields.count == 0)
+  if (content.empty() || !Fields(content, fields) || fields.count == 0 ||
+      fields.wordLength > fields.word.size())
     return {};
-  return CodePoints(fields.at[0]);
+  return std::u32string(fields.Word());
 }
 
 }  // namespace
@@ -191,10 +217,16 @@ UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
     list.problems.push_back({line, fault, std::string(text), 0, 0, 0});
     return &list.problems.back();
   };
-  list.words.reserve(static_cast<std::size_t>(
-      std::count(bytes.begin(), bytes.end(), '\n') + 1));
+  // An entry a line at most.
+  std::size_t lines = 1;
+  for (std::size_t at = bytes.find('\n'); at != bytes.npos;
+       at = bytes.find('\n', at + 1))
+    ++lines;
+  list.words.reserve(lines);
   LineFields fields;
-  SyllableCache syllables;
+  // On the heap: the window may read a list on a thread of small stack.
+  const auto cache = std::make_unique<SyllableCache>();
+  SyllableCache& syllables = *cache;
   ForEachLine(bytes, [&](std::string_view raw, std::size_t number, bool) {
     const std::string_view line = Content(raw);
     if (line.empty()) return;
@@ -204,18 +236,17 @@ UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
     }
     if (fields.count == 0) return;
     const std::string_view word = fields.at[0];
-    UserWord entry;
-    entry.word = CodePoints(word);
+    const std::size_t length = fields.wordLength;
     const std::size_t count = fields.count - 1;
-    if (std::any_of(entry.word.begin(), entry.word.end(), IsBadInWord)) {
+    if (fields.badInWord) {
       problem(number, UserWordFault::kBadCharacter, word);
       return;
     }
-    if (entry.word.size() == 1 && !IsHan(entry.word[0])) {
+    if (length == 1 && !IsHan(fields.word[0])) {
       problem(number, UserWordFault::kNotHan, word);
       return;
     }
-    if (entry.word.size() > UserWords::kMaxLength) {
+    if (length > UserWords::kMaxLength) {
       problem(number, UserWordFault::kTooLong, word);
       return;
     }
@@ -223,14 +254,15 @@ UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
       problem(number, UserWordFault::kNoReadings, word);
       return;
     }
-    if (count != entry.word.size()) {
+    if (count != length) {
       if (UserWordProblem* p =
               problem(number, UserWordFault::kReadingCount, word)) {
-        p->characters = entry.word.size();
+        p->characters = length;
         p->readings = count;
       }
       return;
     }
+    UserReadings readings;
     for (std::size_t k = 0; k < count; ++k) {
       const std::string_view text = fields.at[k + 1];
       const ParsedSyllable s = syllables.Parse(text);
@@ -241,14 +273,14 @@ UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
                 text);
         return;
       }
-      if (!s.toneGiven && TableIndex(table, table.GroupIdOf(entry.word[k]),
+      if (!s.toneGiven && TableIndex(table, table.GroupIdOf(fields.word[k]),
                                      MarkedSyllable(s.id)) < 0) {
         problem(number, UserWordFault::kNoTone, text);
         return;
       }
-      entry.readings.push_back(s.id);
+      readings.push_back(s.id);
     }
-    list.words.push_back(std::move(entry));
+    list.words.push_back({std::u32string(fields.Word()), readings});
   });
   if (list.skipped > list.problems.size()) {
     list.problems.push_back({0,
@@ -264,7 +296,7 @@ UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
 std::string DescribeUserWordFault(const UserWordProblem& p) {
   switch (p.fault) {
     case UserWordFault::kNotUtf8:
-      return "not valid UTF-8";
+      return "not valid UTF-8 (a word list is saved as UTF-8)";
     case UserWordFault::kNoReadings:
       return "'" + p.text + "' has no readings";
     case UserWordFault::kReadingCount:
@@ -363,9 +395,10 @@ std::string ApplyUserWordEdits(std::string_view text,
 // two or more characters, so that a probe along the text stops at the first
 // key no longer word goes on from. A slot is one 64-bit value: the hash's
 // high bits, kMore, and where the word's readings start + 1 (0: a prefix
-// only). Bit sets answer most positions before any probe: the characters
-// some word starts with, those that are words of their own, and (hashed)
-// the pairs that start a longer word.
+// only). Most positions of a text cost one bit test before any probe: the
+// hashed pair of characters there starts no word of two or more. Words of
+// one character, rarer, have a bit set of their own, tested only when the
+// list has any.
 struct UserWords::Impl {
   struct Reading {
     std::uint8_t index;  // in the table's group
@@ -388,15 +421,16 @@ struct UserWords::Impl {
   std::vector<std::uint64_t> slots;  // 0: empty
   unsigned slotBits = 0;
   std::size_t used = 0;
-  std::vector<std::uint64_t> starts =
-      std::vector<std::uint64_t>(kSetLimit / 64);
-  std::vector<std::uint64_t> singles =
-      std::vector<std::uint64_t>(kSetLimit / 64);
+  std::vector<std::uint64_t> singles;  // sized at the first word of one
   std::vector<std::uint64_t> pairs =
       std::vector<std::uint64_t>((std::size_t{1} << kPairBits) / 64);
   std::size_t longest = 0;
   bool farSingles = false;  // a word of one character beyond kSetLimit
-  bool farStarts = false;   // a longer word starting beyond kSetLimit
+  // The table's index of (character, syllable), + 1, 0 when it lacks it:
+  // a list gives the same characters the same readings again and again.
+  std::vector<std::uint64_t> memoKeys;  // 0: empty
+  std::vector<std::uint8_t> memoValues;
+  std::size_t memoUsed = 0;
 
   explicit Impl(const DBList& t) : table(t) {}
 
@@ -410,14 +444,26 @@ struct UserWords::Impl {
     h ^= h >> 29;
     return h * 0x9E3779B97F4A7C15ull;
   }
-  static std::uint32_t Pair(char32_t a, char32_t b) {
-    return ((a * 0x9E3779B1u) ^ (b * 0x85EBCA77u)) >> (32 - kPairBits);
+  // A pair's bit from each character's own product, so that a pass along a
+  // text multiplies each character once.
+  static std::uint32_t Product(char32_t c) {
+    return static_cast<std::uint32_t>(c) * 0x9E3779B1u;
   }
-  static bool Test(const std::vector<std::uint64_t>& set, std::uint32_t bit) {
+  static std::uint32_t PairOf(std::uint32_t a, std::uint32_t b) {
+    return (((a << 13) | (a >> 19)) ^ b) >> (32 - kPairBits);
+  }
+  static std::uint32_t Pair(char32_t a, char32_t b) {
+    return PairOf(Product(a), Product(b));
+  }
+  static bool Test(const std::uint64_t* set, std::uint32_t bit) {
     return set[bit / 64] >> (bit % 64) & 1;
   }
   static void Set(std::vector<std::uint64_t>& set, std::uint32_t bit) {
     set[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+  bool IsSingle(char32_t c) const {
+    return c < kSetLimit ? !singles.empty() && Test(singles.data(), c)
+                         : farSingles;
   }
 
   // The slot of mixed hash `m`, or the empty slot where it would go.
@@ -456,6 +502,40 @@ struct UserWords::Impl {
     return s;
   }
 
+  // The index of `syllable` among the table's readings of `c`, or -1.
+  int IndexOf(char32_t c, std::uint16_t syllable) {
+    if (memoUsed + 1 > memoKeys.size() / 2) {
+      std::vector<std::uint64_t> keys(
+          std::max<std::size_t>(std::size_t{1024}, memoKeys.size() * 2));
+      std::vector<std::uint8_t> values(keys.size());
+      keys.swap(memoKeys);
+      values.swap(memoValues);
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (keys[k] == 0) continue;
+        const std::size_t j = MemoSlot(keys[k]);
+        memoKeys[j] = keys[k];
+        memoValues[j] = values[k];
+      }
+    }
+    const std::uint64_t key = std::uint64_t{c} << 16 | syllable;  // never 0
+    const std::size_t slot = MemoSlot(key);
+    if (memoKeys[slot] != key) {
+      memoKeys[slot] = key;
+      memoValues[slot] = static_cast<std::uint8_t>(
+          TableIndex(table, table.GroupIdOf(c), MarkedSyllable(syllable)) + 1);
+      ++memoUsed;
+    }
+    return memoValues[slot] - 1;
+  }
+  // The slot of `key` in the memo, or the empty one where it goes.
+  std::size_t MemoSlot(std::uint64_t key) const {
+    const std::size_t mask = memoKeys.size() - 1;
+    std::size_t j =
+        static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    while (memoKeys[j] != 0 && memoKeys[j] != key) j = (j + 1) & mask;
+    return j;
+  }
+
   void Add(const UserWord& w) {
     const std::size_t len = w.word.size();
     if (len == 0 || len > kMaxLength || w.readings.size() != len) return;
@@ -479,39 +559,38 @@ struct UserWords::Impl {
       slots[s] |= at + 1;
     }
     for (std::size_t k = 0; k < len; ++k) {
-      const int index = TableIndex(table, table.GroupIdOf(w.word[k]),
-                                   MarkedSyllable(w.readings[k]));
+      const int index = IndexOf(w.word[k], w.readings[k]);
       readings[at + k] = index >= 0
                              ? Reading{static_cast<std::uint8_t>(index), 0}
                              : Reading{0, w.readings[k]};
     }
-    if (w.word[0] < kSetLimit) Set(starts, w.word[0]);
     if (len == 1) {
-      if (w.word[0] < kSetLimit) Set(singles, w.word[0]);
+      if (w.word[0] < kSetLimit) {
+        singles.resize(kSetLimit / 64);
+        Set(singles, w.word[0]);
+      }
       farSingles = farSingles || w.word[0] >= kSetLimit;
     } else {
       Set(pairs, Pair(w.word[0], w.word[1]));
-      farStarts = farStarts || w.word[0] >= kSetLimit;
     }
     longest = std::max(longest, len);
   }
 
   // Where the readings of the longest word at the start of [s, s + avail)
-  // start + 1, and
-  // its length; 0 when none.
-  std::uint32_t Longest(const char32_t* s, std::size_t avail,
+  // start + 1, and its length; 0 when none. `pair`: whether the first two
+  // characters passed the pair filter.
+  std::uint32_t Longest(const char32_t* s, std::size_t avail, bool pair,
                         std::size_t& length) const {
     std::uint32_t best = 0;
-    const char32_t c0 = s[0];
-    std::uint64_t h = Step(kStart, c0);
-    if (c0 >= kSetLimit ? farSingles : Test(singles, c0)) {
+    std::uint64_t h = Step(kStart, s[0]);
+    if (IsSingle(s[0])) {
       const std::uint64_t slot = slots[Slot(Mix(h))];
       if ((slot & kValueMask) != 0) {
         best = static_cast<std::uint32_t>(slot & kValueMask);
         length = 1;
       }
     }
-    if (avail < 2 || !Test(pairs, Pair(c0, s[1]))) return best;
+    if (!pair) return best;
     const std::size_t last = std::min(avail, longest);
     for (std::size_t len = 2; len <= last; ++len) {
       h = Step(h, s[len - 1]);
@@ -546,35 +625,58 @@ void UserWords::Add(std::span<const UserWord> words) {
 
 std::size_t UserWords::Size() const { return impl_->words; }
 
+namespace {
+
+// The pass along a line, with or without words of one character to test
+// for: most places then cost one bit test on the pair starting there.
+template <bool kSingles, typename Impl, typename Match>
+void FindWords(const Impl& m, const char32_t* s, std::size_t n, Match&& match) {
+  const std::uint64_t* const pairs = m.pairs.data();
+  std::uint32_t next = Impl::Product(s[0]);
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const std::uint32_t here = next;
+    next = Impl::Product(s[i + 1]);
+    const bool pair = Impl::Test(pairs, Impl::PairOf(here, next));
+    if (!pair && !(kSingles && m.IsSingle(s[i]))) continue;
+    match(i, pair);
+  }
+  if (kSingles && m.IsSingle(s[n - 1])) match(n - 1, false);
+}
+
+}  // namespace
+
 void UserWords::Apply(std::span<const char32_t> cps,
                       std::span<ReadingChoice> out) const {
   const Impl& m = *impl_;
   const std::size_t n = std::min(cps.size(), out.size());
-  if (m.words == 0) return;
-  // Length of the word that set each of the next characters so far, a ring
-  // over kMaxLength places: a word reaches no further.
+  if (m.words == 0 || n == 0) return;
+  // cover[k % 32]: the length of the word that set place k, for the places
+  // before `reach`, the end of the furthest word so far (every such place
+  // from the current one on was set by a word that began at most
+  // kMaxLength places back, so the ring does not wrap onto them).
   static_assert(kMaxLength <= 32);
   std::array<std::uint8_t, 32> cover{};
-  const std::uint64_t* const starts = m.starts.data();
-  for (std::size_t i = 0; i < n; ++i) {
-    cover[(i + kMaxLength - 1) % 32] = 0;  // a place no word has reached yet
-    const char32_t c = cps[i];
-    if (c < Impl::kSetLimit ? !(starts[c / 64] >> (c % 64) & 1)
-                            : !(m.farSingles || m.farStarts)) {
-      continue;
-    }
+  std::size_t reach = 0;
+  const char32_t* const s = cps.data();
+  // Out of the pass's loop, which it would crowd: words start at few places.
+  const auto match = [&](std::size_t i, bool pair) __attribute__((noinline)) {
     std::size_t length = 0;
-    const std::uint32_t e = m.Longest(cps.data() + i, n - i, length);
-    if (e == 0) continue;
+    const std::uint32_t e = m.Longest(s + i, n - i, pair, length);
+    if (e == 0) return;
     const Impl::Reading* const r = m.readings.data() + (e - 1);
     for (std::size_t k = 0; k < length; ++k) {
       // Longer wins; of two as long, the one that started first.
       std::uint8_t& covered = cover[(i + k) % 32];
-      if (covered >= length) continue;
+      if (i + k < reach && covered >= length) continue;
       covered = static_cast<std::uint8_t>(length);
       out[i + k] = {r[k].index, ChoiceSource::kEvidence, 0, r[k].own};
     }
-  }
+    reach = std::max(reach, i + length);
+  };
+  if (!m.singles.empty() || m.farSingles)
+    FindWords<true>(m, s, n, match);
+  else
+    FindWords<false>(m, s, n, match);
 }
 
 }  // namespace lanterwick

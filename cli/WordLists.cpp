@@ -19,11 +19,21 @@ std::filesystem::path PathOf(const std::string& utf8) {
 enum class Read { kOk, kMissing, kFailed };
 
 // The bytes of a list, at most one more than a list may hold (so that
-// ParseUserWords refuses a larger one); `why` says what went wrong.
-Read ReadList(const std::string& name, std::string& bytes, std::string& why) {
+// ParseUserWords refuses a larger one); `why` says what went wrong. A list
+// named on the command line may be a pipe (--words <(grep … list)); the
+// default list, read at every start, must be a file: a pipe left there
+// would hold every run.
+Read ReadList(const std::string& name, bool fileOnly, std::string& bytes,
+              std::string& why) {
   std::error_code ec;
-  if (std::filesystem::is_directory(PathOf(name), ec)) {
+  const auto status = std::filesystem::status(PathOf(name), ec);
+  if (std::filesystem::is_directory(status)) {
     why = "is a directory, not a word list";
+    return Read::kFailed;
+  }
+  if (fileOnly && std::filesystem::exists(status) &&
+      !std::filesystem::is_regular_file(status)) {
+    why = "is not a regular file, not a word list";
     return Read::kFailed;
   }
   std::FILE* f = OpenForReading(name);
@@ -55,7 +65,7 @@ WordListStatus LoadWordLists(
   WordListStatus status;
   auto load = [&](const std::string& name, bool optional) {
     std::string bytes, why;
-    const Read read = ReadList(name, bytes, why);
+    const Read read = ReadList(name, optional, bytes, why);
     if (read == Read::kMissing && optional) return;
     if (read != Read::kOk) {
       say(name + ": " + why);

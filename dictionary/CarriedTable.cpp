@@ -37,7 +37,8 @@ const DBList& CarriedTable() {
     {name##Text, name##TextSize}, Span(name##Start, name##StartSize), \
         Span(name##FirstPiece, name##FirstPieceSize),                 \
         Span(name##PieceBegin, name##PieceBeginSize),                 \
-        Span(name##PieceEnd, name##PieceEndSize), name##Longest       \
+        Span(name##PieceEnd, name##PieceEndSize), name##Longest,      \
+        Span(name##FirstUnits, name##FirstUnitsSize)                  \
   }
 
 template <>

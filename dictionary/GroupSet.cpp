@@ -21,6 +21,7 @@ struct OwnedGroupSet {
   GroupSet<Char> view;
   std::basic_string<Char> text;
   std::vector<std::uint32_t> start, firstPiece, pieceBegin, pieceEnd;
+  std::vector<std::uint8_t> firstUnits;
 };
 
 }  // namespace
@@ -64,6 +65,17 @@ std::shared_ptr<const GroupSet<Char>> BuildGroupSet(const DBList& table,
   }
   set.start.push_back(static_cast<std::uint32_t>(set.text.size()));
   set.firstPiece.push_back(static_cast<std::uint32_t>(set.pieceBegin.size()));
+  // The first reading is written first, after the "(".
+  set.firstUnits.reserve(groups);
+  for (std::uint32_t id = 0; id < groups; ++id) {
+    const std::uint32_t first = set.firstPiece[id];
+    const std::uint32_t units = set.pieceEnd[first] - set.pieceBegin[first];
+    if (set.pieceBegin[first] != set.start[id] + 1 || units > 0xFF) {
+      set.firstUnits.clear();
+      break;
+    }
+    set.firstUnits.push_back(static_cast<std::uint8_t>(units));
+  }
   const std::size_t size = set.text.size();
   set.text.append(kCopySlack, Char(0));
   set.view = {std::basic_string_view<Char>(set.text.data(), size),
@@ -71,7 +83,8 @@ std::shared_ptr<const GroupSet<Char>> BuildGroupSet(const DBList& table,
               set.firstPiece,
               set.pieceBegin,
               set.pieceEnd,
-              longest};
+              longest,
+              set.firstUnits};
   return {owned, &owned->view};
 }
 

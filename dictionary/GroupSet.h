@@ -35,6 +35,10 @@ struct GroupSet {
   std::span<const std::uint32_t> pieceBegin;  // reading -> offset in text
   std::span<const std::uint32_t> pieceEnd;    // (the empty group: one empty)
   std::size_t longest = 0;                    // units of the longest group
+  // id -> units of its first reading, which follows its "(": the renderer's
+  // common case in one load. Empty where some reading is longer than 255
+  // units (then the pieces say).
+  std::span<const std::uint8_t> firstUnits;
 };
 
 // The groups of `table` in `tone`, in storage the pointer owns.

@@ -28,6 +28,7 @@ constexpr ToneMarkedLetter kMarked[] = {
 };
 
 const ToneMarkedLetter* FindMarked(char16_t c) {
+  if (c < u'À') return nullptr;  // the first marked letter: ASCII is plain
   for (const ToneMarkedLetter& m : kMarked)
     if (m.letter == c) return &m;
   return nullptr;

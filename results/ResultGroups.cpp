@@ -94,25 +94,118 @@ std::vector<std::u16string_view> LineCharacters(std::u16string_view line) {
   return chars;
 }
 
+void LinePairing::FeedReadings(std::u16string_view piece) {
+  // Groups alone, back to back: "(" up to the next ")", with no "(" or
+  // line break between.
+  for (std::size_t i = 0; i < piece.size() && readingsOk_; ++i) {
+    const char16_t c = piece[i];
+    const std::size_t at = readingsAt_ + i;
+    if (!inGroup_) {
+      if (c != u'(') {
+        readingsOk_ = false;
+        break;
+      }
+      if (at == watch_) watchedIndex_ = groupCount_;
+      open_ = at;
+      inGroup_ = true;
+      continue;
+    }
+    // Inside a group: on to its ")".
+    const std::size_t close = piece.find_first_of(u"()", i);
+    const std::size_t end = close == piece.npos ? piece.size() : close;
+    for (std::size_t k = i; k < end; ++k) {
+      if (IsLineBreak(piece[k])) {
+        readingsOk_ = false;
+        break;
+      }
+    }
+    if (!readingsOk_ || close == piece.npos) break;
+    if (piece[close] == u'(') {
+      readingsOk_ = false;
+      break;
+    }
+    if (groups_) groups_->push_back({open_, readingsAt_ + close});
+    ++groupCount_;
+    inGroup_ = false;
+    i = close;
+  }
+  readingsAt_ += piece.size();
+}
+
+void LinePairing::Emit(Character c) {
+  if (characterCount_ == watchedIndex_) watched_ = c;
+  if (characters_) characters_->push_back(c);
+  ++characterCount_;
+}
+
+void LinePairing::FeedBelow(std::u16string_view piece) {
+  // A surrogate pair is one character, also across two pieces.
+  for (std::size_t i = 0; i < piece.size(); ++i) {
+    const char16_t c = piece[i];
+    const std::size_t at = belowAt_ + i;
+    const bool low = c >= 0xDC00 && c <= 0xDFFF;
+    if (pendingHigh_) {
+      pendingHigh_ = false;
+      if (low) {
+        Emit({at - 1, 2,
+              0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) +
+                  (static_cast<char32_t>(c) - 0xDC00)});
+        continue;
+      }
+      Emit({at - 1, 1, high_});
+    }
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      pendingHigh_ = true;
+      high_ = c;
+      continue;
+    }
+    Emit({at, 1, c});
+  }
+  belowAt_ += piece.size();
+}
+
+bool LinePairing::Finish() {
+  if (pendingHigh_) {
+    pendingHigh_ = false;
+    Emit({belowAt_ - 1, 1, high_});
+  }
+  return readingsOk_ && !inGroup_ && characterCount_ == groupCount_;
+}
+
+std::optional<LinePairing::Character> LinePairing::Watched() const {
+  return watched_;
+}
+
 bool PairsWith(std::u16string_view readings, std::u16string_view below,
                std::vector<ResultGroup>& groups,
                std::vector<std::u16string_view>& chars) {
-  if (!ReadingsLineGroups(readings, groups)) return false;
-  chars = LineCharacters(below);
-  return chars.size() == groups.size();
+  groups.clear();
+  chars.clear();
+  std::vector<LinePairing::Character> at;
+  LinePairing pairing;
+  pairing.Keep(&groups, &at);
+  pairing.FeedReadings(readings);
+  if (!pairing.CanPair()) return false;
+  pairing.FeedBelow(below);
+  if (!pairing.Finish()) return false;
+  chars.reserve(at.size());
+  for (const LinePairing::Character& c : at)
+    chars.push_back(below.substr(c.offset, c.size));
+  return true;
 }
 
 std::optional<std::u16string_view> CharacterUnder(std::u16string_view readings,
                                                   std::u16string_view below,
                                                   std::size_t open) {
-  std::vector<ResultGroup> groups;
-  std::vector<std::u16string_view> chars;
-  if (!PairsWith(readings, below, groups, chars)) return std::nullopt;
-  const auto group = std::lower_bound(
-      groups.begin(), groups.end(), open,
-      [](const ResultGroup& g, std::size_t at) { return g.open < at; });
-  if (group == groups.end() || group->open != open) return std::nullopt;
-  return chars[static_cast<std::size_t>(group - groups.begin())];
+  LinePairing pairing;
+  pairing.Watch(open);
+  pairing.FeedReadings(readings);
+  if (!pairing.CanPair()) return std::nullopt;
+  pairing.FeedBelow(below);
+  if (!pairing.Finish()) return std::nullopt;
+  const auto c = pairing.Watched();
+  if (!c) return std::nullopt;
+  return below.substr(c->offset, c->size);
 }
 
 }  // namespace lanterwick

@@ -161,6 +161,11 @@ void Groups(std::ostream& out, const DBList& table, ToneStyle tone,
   Array(out, "std::uint32_t", name + "PieceEnd", set->pieceEnd);
   out << "constexpr std::size_t " << name << "Longest = " << set->longest
       << ";\n";
+  if (set->firstUnits.size() != table.GroupCount()) {
+    std::cerr << "CharTables: a reading longer than 255 units\n";
+    std::exit(1);
+  }
+  Array(out, "std::uint8_t", name + "FirstUnits", set->firstUnits);
 }
 
 }  // namespace

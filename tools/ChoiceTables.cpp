@@ -5,7 +5,12 @@
 // into the character's readings. Bad data fails the build with the file
 // and line.
 //
-//   ChoiceTables DATA_DIR OUTPUT
+// The project's own word lists (light words, full words, place names,
+// corrections) become the entries OwnWords reads, grouped and filtered as
+// it looks them up, in a second output; a malformed line fails the build
+// too.
+//
+//   ChoiceTables DATA_DIR OUTPUT OWN_OUTPUT
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +25,10 @@
 #include <vector>
 
 #include "choice/ChoiceHash.h"
+#include "choice/OwnWords.h"
+#include "choice/ReadingChooser.h"
 #include "dictionary/CharTable.h"
+#include "pinyin/Tones.h"
 #include "text/Utf.h"
 
 namespace {
@@ -151,11 +159,148 @@ std::uint32_t Token(const Record& r, const std::string& s) {
   return OneChar(r, s);
 }
 
+// One syllable of an own list: small pinyin letters, ü, at most one tone
+// mark (precomposed or combining); none for a light syllable.
+bool IsSyllable(std::u16string_view s) {
+  if (s.empty()) return false;
+  int marks = 0;
+  for (const char16_t c : s) {
+    if ((c >= u'a' && c <= u'z') || c == u'ü') continue;
+    const auto marked = ToneMarkedLetters();
+    const bool isMarked = std::any_of(marked.begin(), marked.end(),
+                                      [c](const ToneMarkedLetter& m) {
+                                        return m.letter == c && m.base >= u'a';
+                                      });
+    if (!isMarked && CombiningMarkTone(c) == 0) return false;
+    ++marks;
+  }
+  return marks <= 1;
+}
+
+std::u16string U16(const Record& r, const std::string& s) {
+  std::u16string out;
+  if (!Utf8ToUtf16(s, out)) Fail(r.where, "not UTF-8");
+  return out;
+}
+
+// Blank-separated syllables, each checked; their number.
+std::size_t Syllables(const Record& r, const std::string& text) {
+  const std::u16string s = U16(r, text);
+  std::size_t n = 0;
+  for (std::size_t at = 0; at < s.size();) {
+    const std::size_t blank = std::min(s.find(u' ', at), s.size());
+    if (!IsSyllable(std::u16string_view(s).substr(at, blank - at)))
+      Fail(r.where, "not a syllable in \"" + text + "\"");
+    ++n;
+    at = blank + 1;
+  }
+  return n;
+}
+
+// The four lists as OwnWords takes them: the entries by first character,
+// longest first, in list order between equals; the distinct first
+// characters and where their entries start; the first-character and pair
+// filters.
+std::vector<char32_t> LayOutOwnWords(const std::string& dir,
+                                     std::ostream& out) {
+  struct List {
+    const char* file;
+    const char* kind;
+  };
+  static constexpr List kLists[] = {{"light_words.txt", "kLight"},
+                                    {"full_words.txt", "kFull"},
+                                    {"place_names.txt", "kPlace"},
+                                    {"word_corrections.txt", "kCorrection"}};
+  struct Entry {
+    std::u16string word, reading, other;
+    const char* kind;
+  };
+  std::vector<Entry> entries;
+  for (const List& list : kLists) {
+    const std::string path = dir + "/" + list.file;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail(path, "cannot open");
+    std::set<std::u16string> seen;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '#') continue;
+      Record r{path + ":" + std::to_string(number), Split(line, '\t')};
+      if (r.field.size() != 2 && r.field.size() != 3)
+        Fail(r.where, "expected word<TAB>syllables[<TAB>syllables: meaning]");
+      const std::u32string word = Decode(r.field[0]);
+      if (word.size() < 2 || word.size() > ReadingChooser::kMaxOwnWord)
+        Fail(r.where, "a word of 2 to " +
+                          std::to_string(ReadingChooser::kMaxOwnWord) +
+                          " characters");
+      for (const char32_t c : word)
+        if (c > 0xFFFF || CarriedTable().ReadingsOf(c).Empty())
+          Fail(r.where, "a character the table has no readings for");
+      Entry e{U16(r, r.field[0]), U16(r, r.field[1]), {}, list.kind};
+      if (Syllables(r, r.field[1]) != word.size())
+        Fail(r.where, "one syllable per character");
+      if (r.field.size() == 3) {
+        const std::size_t colon = r.field[2].find(':');
+        if (colon == std::string::npos)
+          Fail(r.where, "the other reading, a colon, then its meaning");
+        const std::string other = r.field[2].substr(0, colon);
+        if (Syllables(r, other) != word.size())
+          Fail(r.where, "one syllable per character in the other reading");
+        e.other = U16(r, other);
+      }
+      if (!seen.insert(e.word).second) Fail(r.where, "listed twice");
+      entries.push_back(std::move(e));
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) {
+                     if (a.word[0] != b.word[0]) return a.word[0] < b.word[0];
+                     return a.word.size() > b.word.size();
+                   });
+
+  std::vector<char16_t> text;
+  const auto view = [&](const std::u16string& s) {
+    const std::string at = "{kOwnText + " + std::to_string(text.size()) + ", " +
+                           std::to_string(s.size()) + "}";
+    text.insert(text.end(), s.begin(), s.end());
+    return at;
+  };
+  std::ostringstream list;
+  std::vector<char16_t> firsts;
+  std::vector<std::uint32_t> starts;
+  std::vector<std::uint64_t> firstBits(OwnWords::kFirstWords);
+  std::vector<std::uint64_t> pairs(OwnWords::kPairWords);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    list << "{" << view(e.word) << ", " << view(e.reading) << ", "
+         << view(e.other) << ", OwnWordKind::" << e.kind << "},\n";
+    if (i == 0 || e.word[0] != entries[i - 1].word[0]) {
+      firsts.push_back(e.word[0]);
+      starts.push_back(static_cast<std::uint32_t>(i));
+    }
+    const std::uint32_t f = OwnWords::FirstBit(e.word[0]);
+    firstBits[f >> 6] |= std::uint64_t{1} << (f & 63);
+    const std::uint32_t h = OwnWords::PairBit(e.word[0], e.word[1]);
+    pairs[h >> 6] |= std::uint64_t{1} << (h & 63);
+  }
+  starts.push_back(static_cast<std::uint32_t>(entries.size()));
+  if (entries.empty()) Fail(dir, "the own word lists are empty");
+
+  Array(out, "char16_t", "kOwnText", text);
+  out << "constexpr OwnWord kOwnWordList[" << entries.size() << "] = {\n"
+      << list.str() << "};\n";
+  Array(out, "char16_t", "kOwnFirsts", firsts);
+  Array(out, "std::uint32_t", "kOwnStarts", starts);
+  Array(out, "std::uint64_t", "kOwnFirstBits", firstBits, "u");
+  Array(out, "std::uint64_t", "kOwnPairs", pairs, "u");
+  return {firsts.begin(), firsts.end()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: ChoiceTables DATA_DIR OUTPUT\n";
+  if (argc != 4) {
+    std::cerr << "usage: ChoiceTables DATA_DIR OUTPUT OWN_OUTPUT\n";
     return 2;
   }
   const std::string dir = argv[1];
@@ -371,6 +516,11 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> carriedReadings;
   std::vector<std::uint16_t> carriedPoly;
   choice::PerGroup(CarriedTable(), polyChar, carriedReadings, carriedPoly);
+  std::ostringstream own;
+  own << "// Generated by ChoiceTables from " << dir << ". Do not edit.\n";
+  const std::vector<char32_t> ownFirsts = LayOutOwnWords(dir, own);
+  Array(out, "std::uint8_t", "kCarriedFlags",
+        choice::GroupFlags(CarriedTable(), carriedReadings, ownFirsts));
   out << "constexpr std::size_t kCarriedGroups = " << carriedReadings.size()
       << ";\n";
   Array(out, "std::uint8_t", "kCarriedReadings", carriedReadings);
@@ -392,8 +542,11 @@ int main(int argc, char** argv) {
   Array(out, "std::int16_t", "kWeights", weights);
   Array(out, "std::int32_t", "kGlobalWeights", globals);
 
-  std::ofstream file(argv[2], std::ios::binary);
-  file << out.str();
-  if (!file) Fail(argv[2], "cannot write");
+  for (const auto& [path, text] :
+       {std::pair{argv[2], out.str()}, std::pair{argv[3], own.str()}}) {
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    if (!file) Fail(path, "cannot write");
+  }
   return 0;
 }

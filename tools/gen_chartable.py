@@ -28,7 +28,9 @@ Which characters:
 Readings, in this order of sources:
   1. kTGHZ2013 (the 8,105 characters of the 2013 standard table): exactly
      its syllables, neutral tones included, and the few current readings
-     of ADDED_READINGS, each confirmed by kXHC1983 and kHanyuPinyin;
+     of ADDED_READINGS, each confirmed by kXHC1983 and kHanyuPinyin; then,
+     after the row's other readings, those of APPENDED_READINGS, each
+     confirmed by the Unihan fields it names;
   2. else kXHC1983 (Xiandai Hanyu Cidian);
   3. else kMandarin, then the kHanyuPinyin readings not already present.
 Location numbers (and kXHC1983's "*" marks) are dropped. A syllable that is
@@ -37,7 +39,8 @@ character left with no reading gets no row.
 
 Order within a row: kMandarin's first (mainland) value first when it is among
 the readings; then readings with a kHanyuPinlu count, most frequent first;
-then the rest in source order.
+then the rest in source order; APPENDED_READINGS last, in their listed
+order, so that adding one moves no reading the programs index.
 
 Strokes: the first kTotalStrokes value; without one, the kRSUnicode residual
 plus the radical's strokes (kTotalStrokes of the lowest code point listed
@@ -202,6 +205,68 @@ ADDED_READINGS = {
 }
 
 
+# Readings of names, places, transliterations and terms that the 2013 table
+# leaves out, put after a row's other readings (the word data and the
+# context model know readings by their place in the row). The rule: Unihan
+# lists the reading in kXHC1983 (Xiandai Hanyu Cidian), in kHanyuPinyin
+# (Hanyu Da Zidian, for the character or its traditional form) or both, as
+# the fields named here say, and
+#   * the labelled polyphone sentences call for it, or
+#   * it is a name, place, transliteration or current-term reading of a
+#     character outside everyday text.
+# Every reading added shows in the all-readings output, so literary readings
+# of common characters stay out (将 qiāng, 属 zhǔ, 委 wēi, 乘 shèng, 唯 wěi,
+# 渐 jiān, 般 bō), as do readings that kHanyuPinlu counts above the one
+# modern text wants (甚 shén, 呵 ā, 喔 ō) and neutral tones (子 zi, 边 bian):
+# the light-tone rules write those. So do readings that one labelled
+# sentence would make the context model give every use of a character with
+# no word data to outweigh it (芍 què: 芍药 sháo; 浜 bīn: 沙家浜 bāng;
+# 貉 mò: 貉子 háo).
+APPENDED_READINGS = {
+    # character: [(reading, "X" kXHC1983 / "H" kHanyuPinyin / "XH" both)]
+    "忒": [("tè", "XH")],     # 忒 'too' (colloquial); transliterations
+    "町": [("tǐng", "XH")],   # 'field path'; Japanese place names
+    "铣": [("xiǎn", "XH")],   # 铣铁 'cast iron'
+    "哩": [("lǐ", "XH")],     # the old word for a mile
+    "僮": [("zhuàng", "XH")],  # the old name of the Zhuang people
+    "嬛": [("huán", "XH")],   # 嫏嬛, names
+    "衰": [("cuī", "XH")],    # 等衰; 鬓毛衰 in the school poem
+    "粥": [("yù", "XH")],     # 荤粥, an ancient people
+    "阏": [("è", "XH")],      # 'block'
+    "轧": [("gá", "XH")],     # 轧朋友 'make friends'
+    "繇": [("yáo", "XH")],    # 'corvée'; 皋繇
+    "沤": [("ōu", "XH")],     # 浮沤 'bubble'
+    "呗": [("bài", "XH")],    # 梵呗, Buddhist chant
+    "訾": [("zī", "XH")],     # a surname; 不訾
+    "埏": [("yán", "H")],     # 八埏 'the far bounds'
+    "咥": [("dié", "H")],     # 'bite'
+    "蕃": [("fán", "XH"), ("fān", "XH")],  # 蕃衍; 蕃茄
+    "贲": [("bì", "XH")],     # 贲临 'honour with a visit'
+    "朴": [("pō", "XH")],     # 朴刀, a broadsword
+    "汤": [("shāng", "XH")],  # 浩浩汤汤
+    "稽": [("qǐ", "XH")],     # 稽首 'kowtow'
+    "坻": [("chí", "XH")],    # 'islet', in the school poem 蒹葭
+    "嘲": [("zhāo", "XH")],   # 嘲哳 in 琵琶行
+    "亹": [("mén", "XH")],    # 亹源, the old name of 门源
+}
+
+
+def appended_readings(cp, data):
+    """The APPENDED_READINGS of cp, each checked against the fields named."""
+    hydzd = set(syllables("kHanyuPinyin", data["kHanyuPinyin"].get(cp, "")))
+    for v in variants(cp, data):
+        hydzd |= set(syllables("kHanyuPinyin", data["kHanyuPinyin"].get(v, "")))
+    xhc = set(syllables("kXHC1983", data["kXHC1983"].get(cp, "")))
+    out = []
+    for r, fields in APPENDED_READINGS.get(chr(cp), []):
+        found = ("X" if r in xhc else "") + ("H" if r in hydzd else "")
+        if found != fields:
+            raise SystemExit(f"{chr(cp)} {r}: Unihan gives it in "
+                             f"{found or 'no field'}, the list says {fields}")
+        out.append(r)
+    return out
+
+
 def added_readings(cp, data):
     """The ADDED_READINGS of cp, each checked against Unihan."""
     wanted = ADDED_READINGS.get(chr(cp), [])
@@ -251,7 +316,14 @@ def readings_of(cp, data, norm):
     # sorted() is stable: uncounted readings keep source order.
     rest = sorted((r for r in found if r != first),
                   key=lambda r: -counts.get(r, -1))
-    return ([first] if first in found else []) + rest
+    out = ([first] if first in found else []) + rest
+    if cp in data["kTGHZ2013"]:
+        for r in appended_readings(cp, data):
+            r = norm(r, cp)
+            if r in out:
+                raise SystemExit(f"{chr(cp)} {r}: already in the table")
+            out.append(r)
+    return out
 
 
 def rs_key(value):

@@ -8,6 +8,7 @@
 //   LANTERWICK_CORPUS=DIR user_words_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -69,39 +70,50 @@ std::string FirstReading(char32_t cp, bool otherTone) {
       static_cast<std::uint16_t>(s.id - SyllableTone(s.id) + tone)));
 }
 
-const std::string& ListText() {
-  static const std::string list = [] {
-    std::u16string units;
-    Utf8ToUtf16(Prose(), units);
-    std::u32string cps;
-    for (char16_t c : units) cps.push_back(c);  // Han is in the BMP
-    std::unordered_set<std::u32string> seen;
-    std::string text = "# made from the corpus by user_words_bench\n";
-    std::size_t made = 0;
-    for (std::size_t i = 0; i + 4 < cps.size() && made < 10000; i += 11) {
-      const std::size_t len = 2 + made % 3;
-      const std::u32string word = cps.substr(i, len);
-      bool han = true;
-      for (char32_t c : word) han = han && IsHan(c);
-      if (!han || !seen.insert(word).second) continue;
-      std::u16string w(word.begin(), word.end());
-      text += Utf16ToUtf8(w);
-      text += '\t';
-      for (std::size_t k = 0; k < word.size(); ++k) {
-        if (k > 0) text += ' ';
-        text += FirstReading(word[k], made % 10 == 0 && k == 0);
-      }
-      text += '\n';
-      ++made;
+// The list: words of the text (they occur, and matches are paid for), or
+// with `reversed` the same words back to front, which seldom occur: what a
+// list of names costs where it does not apply.
+std::string MakeList(bool reversed) {
+  std::u16string units;
+  Utf8ToUtf16(Prose(), units);
+  std::u32string cps;
+  for (char16_t c : units) cps.push_back(c);  // Han is in the BMP
+  std::unordered_set<std::u32string> seen;
+  std::string text = "# made from the corpus by user_words_bench\n";
+  std::size_t made = 0;
+  for (std::size_t i = 0; i + 4 < cps.size() && made < 10000; i += 11) {
+    const std::size_t len = 2 + made % 3;
+    const std::u32string word = cps.substr(i, len);
+    bool han = true;
+    for (char32_t c : word) han = han && IsHan(c);
+    if (!han || !seen.insert(word).second) continue;
+    std::u16string w(word.begin(), word.end());
+    if (reversed) std::reverse(w.begin(), w.end());
+    text += Utf16ToUtf8(w);
+    text += '\t';
+    for (std::size_t k = 0; k < w.size(); ++k) {
+      if (k > 0) text += ' ';
+      text += FirstReading(w[k], made % 10 == 0 && k == 0);
     }
-    return text;
-  }();
+    text += '\n';
+    ++made;
+  }
+  return text;
+}
+
+const std::string& ListText() {
+  static const std::string list = MakeList(false);
   return list;
 }
 
-std::unique_ptr<UserWords> Load() {
+const std::string& ReversedListText() {
+  static const std::string list = MakeList(true);
+  return list;
+}
+
+std::unique_ptr<UserWords> Load(const std::string& text = ListText()) {
   auto words = std::make_unique<UserWords>(CarriedTable());
-  words->Add(ParseUserWords(ListText()).words);
+  words->Add(ParseUserWords(text).words);
   return words;
 }
 
@@ -129,9 +141,11 @@ void BM_ParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
-// The command line's --best run, with (1) or without (0) the list.
+// The command line's --best run, without (0) the list, with it (1), or
+// with the reversed list (2).
 void BM_Best(benchmark::State& state) {
-  const std::unique_ptr<UserWords> words = Load();
+  const std::unique_ptr<UserWords> words =
+      Load(state.range(0) == 2 ? ReversedListText() : ListText());
   RenderOptions options;
   options.mode = ReadingMode::kBest;
   if (state.range(0) != 0) options.userWords = words.get();
@@ -153,7 +167,7 @@ void BM_Best(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(Input().size()));
 }
-BENCHMARK(BM_Best)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Best)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The two figures the list must meet, timed apart from the library's runs:
 // the best of several rounds in CPU time, as the machine may be shared.
@@ -172,12 +186,15 @@ void Summary() {
     load = std::min(load, seconds(Clock::now() - t0));
   }
   const std::unique_ptr<UserWords> words = Load();
-  double best[2] = {1e9, 1e9};
+  const std::unique_ptr<UserWords> reversed = Load(ReversedListText());
+  // Without the list, with it, with the reversed list.
+  double best[3] = {1e9, 1e9, 1e9};
   for (int round = 0; round < 5; ++round) {
-    for (int with = 0; with < 2; ++with) {
+    for (int with = 0; with < 3; ++with) {
       RenderOptions options;
       options.mode = ReadingMode::kBest;
-      if (with) options.userWords = words.get();
+      if (with == 1) options.userWords = words.get();
+      if (with == 2) options.userWords = reversed.get();
       std::size_t written = 0;
       const auto t0 = Clock::now();
       Utf8Annotator a(
@@ -200,9 +217,11 @@ void Summary() {
       "\nuser words: %zu entries (%zu bytes) read and built in %.2f ms of CPU "
       "time\n"
       "--best on %.1f MB: %.1f MB/s without the list, %.1f MB/s with it "
-      "(%+.1f %% CPU time)\n",
+      "(%+.1f %% CPU time), %.1f MB/s with its words reversed, seldom met "
+      "(%+.1f %%)\n",
       words->Size(), ListText().size(), load * 1e3, mb, mb / best[0],
-      mb / best[1], (best[1] / best[0] - 1) * 100);
+      mb / best[1], (best[1] / best[0] - 1) * 100, mb / best[2],
+      (best[2] / best[0] - 1) * 100);
 }
 
 }  // namespace
@@ -211,8 +230,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (Prose().empty()) return 1;
-  if (std::getenv("DUMP_LIST")) {
-    std::fputs(ListText().c_str(), stdout);
+  if (const char* dump = std::getenv("DUMP_LIST")) {
+    // DUMP_LIST=reversed: the reversed list.
+    std::fputs(
+        (std::string(dump) == "reversed" ? ReversedListText() : ListText())
+            .c_str(),
+        stdout);
     return 0;
   }
   benchmark::RunSpecifiedBenchmarks();

@@ -268,12 +268,15 @@ void ResultBoxTest::keyboardMenuBelongsToTheGroupItTouches() {
 // be impossible to undo: undo is off while the run appends.
 void ResultBoxTest::editsDuringARunUndoAfterIt_data() {
   QTest::addColumn<bool>("pick");
-  QTest::newRow("a reading picked") << true;
-  QTest::newRow("a vowel from the palette") << false;
+  QTest::addColumn<bool>("several");  // two groups picked at once
+  QTest::newRow("a reading picked") << true << false;
+  QTest::newRow("two groups picked at once") << true << true;
+  QTest::newRow("a vowel from the palette") << false << false;
 }
 
 void ResultBoxTest::editsDuringARunUndoAfterIt() {
   QFETCH(bool, pick);
+  QFETCH(bool, several);
   TForm1 form;
   QVERIFY(ShowActive(form));
   QPlainTextEdit* memo = Result(form);
@@ -286,7 +289,17 @@ void ResultBoxTest::editsDuringARunUndoAfterIt() {
   const int open = static_cast<int>(MemoText(memo).indexOf(group));
   QVERIFY(open > 0);
   QString expected = CoreAnnotation(input);
-  if (pick) {
+  if (several) {
+    // This group and the next one like it, one step.
+    const int next = static_cast<int>(MemoText(memo).indexOf(group, open + 1));
+    QVERIFY(next > open);
+    const QString contents = group.mid(1, group.size() - 2);
+    QVERIFY(Box(form)->Picker()->Choose(
+        {{open, contents, QStringLiteral("háng")},
+         {next, contents, QStringLiteral("héng")}}));
+    expected.replace(next, group.size(), QStringLiteral("(héng)"));
+    expected.replace(open, group.size(), QStringLiteral("(háng)"));
+  } else if (pick) {
     QVERIFY(Box(form)->Picker()->Choose(open, group.mid(1, group.size() - 2),
                                         QStringLiteral("háng")));
     expected.replace(open, group.size(), QStringLiteral("(háng)"));

@@ -1,6 +1,8 @@
 // The user's word list in the window: the default list's place agrees with
 // the command line's, "记住这个读音…" from the reading menu, the word-list
 // dialog, and a list another program changes meanwhile.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -10,8 +12,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
 
 #include "Form1.h"
@@ -35,6 +39,20 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly));
   f.write(bytes);
+}
+
+void SetMode(TForm1& form, lanterwick::ReadingMode m) {
+  auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
+  mode->setCurrentIndex(mode->findData(static_cast<int>(m)));
+}
+
+// "记住这个读音…" in the reading menu of the group opening at `open`.
+QAction* RememberAction(TForm1& form, int open) {
+  form.findChild<ResultBox*>()->Picker()->ShowMenu(
+      open + 1, form.mapToGlobal(QPoint(10, 10)));
+  auto* menu = form.findChild<QMenu*>(QStringLiteral("ResultMenu"));
+  return menu ? menu->findChild<QAction*>(QStringLiteral("RememberReading"))
+              : nullptr;
 }
 
 }  // namespace
@@ -82,9 +100,7 @@ class UserWordsTest : public QObject {
     QFile::remove(UserWordStore::DefaultPath());
     TForm1 form;
     form.show();
-    auto* mode = Control<QComboBox>(form, "ComboBox_Mode");
-    mode->setCurrentIndex(
-        mode->findData(static_cast<int>(lanterwick::ReadingMode::kBest)));
+    SetMode(form, lanterwick::ReadingMode::kBest);
     auto* input = Control<QPlainTextEdit>(form, "Memo1");
     auto* result = Control<QPlainTextEdit>(form, "Memo_Info");
     input->setPlainText(QStringLiteral("我去银行取钱"));
@@ -99,13 +115,8 @@ class UserWordsTest : public QObject {
     QVERIFY(search());
     QCOMPARE(firstLine(), QStringLiteral("(wǒ)(qù)(yín)(háng)(qǔ)(qián)"));
 
-    auto* picker = form.findChild<ResultBox*>()->Picker();
-    const int open = static_cast<int>(firstLine().indexOf(u"(háng)"));
-    picker->ShowMenu(open + 1, form.mapToGlobal(QPoint(10, 10)));
-    auto* menu = form.findChild<QMenu*>(QStringLiteral("ResultMenu"));
-    QVERIFY(menu);
     QAction* remember =
-        menu->findChild<QAction*>(QStringLiteral("RememberReading"));
+        RememberAction(form, static_cast<int>(firstLine().indexOf(u"(háng)")));
     QVERIFY(remember);
     QString word, readings, problem;
     QStringList extents;
@@ -149,6 +160,150 @@ class UserWordsTest : public QObject {
     WriteFile(UserWordStore::DefaultPath(), QByteArray("银行\tyín héng\n"));
     QVERIFY(search());
     QCOMPARE(firstLine(), QStringLiteral("(wǒ)(qù)(yín)(héng)(qǔ)(qián)"));
+  }
+
+  // OK settles every group of the word the entry names in that line, in
+  // one undo step; also in a line long enough to be cut into blocks, with
+  // the word far along it.
+  void RememberSettlesTheWholeWord() {
+    struct Case {
+      const char* name;
+      int repeats;  // of the sentence in one line
+      int at;       // the sentence whose 长 is clicked
+    };
+    const Case cases[] = {{"a short line", 1, 0},
+                          {"a line of several blocks", 2000, 1500}};
+    const QString sentence = QStringLiteral("他长大了");
+    const QString group = QStringLiteral("(tā)(zhǎng,cháng)(dà,dài)(le,liǎo)");
+    const QString settled = QStringLiteral("(tā)(cháng)(dài)(le,liǎo)");
+    for (const Case& c : cases) {
+      QFile::remove(UserWordStore::DefaultPath());
+      TForm1 form;
+      form.show();
+      SetMode(form, lanterwick::ReadingMode::kAll);
+      Control<QPlainTextEdit>(form, "Memo1")
+          ->setPlainText(sentence.repeated(c.repeats));
+      auto* result = Control<QPlainTextEdit>(form, "Memo_Info");
+      QSignalSpy done(&form, &TForm1::AnnotationFinished);
+      form.Button_SearchClick();
+      QVERIFY2(done.wait(20000), c.name);
+      const QString before = MemoText(result);
+      const qsizetype line = before.indexOf(QLatin1Char('\n'));
+      QCOMPARE(before.left(line), group.repeated(c.repeats));
+      // The document position of the chosen 长's group: past a block break
+      // for each block before it.
+      const int offset = static_cast<int>(group.size() * c.at + 4);
+      const QTextBlock block = result->document()->findBlockByNumber(0);
+      int open = -1;
+      for (QTextBlock b = block; b.isValid(); b = b.next()) {
+        const int from = b.position() - b.blockNumber();
+        if (offset >= from && offset < from + b.length() - 1) {
+          open = b.position() + (offset - from);
+          break;
+        }
+      }
+      QVERIFY(open >= 0);
+      QVERIFY2(c.repeats == 1 || result->document()->findBlock(open) != block,
+               c.name);
+      QAction* remember = RememberAction(form, open);
+      QVERIFY(remember);
+      QString word;
+      QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<RememberWordDialog*>(
+            QApplication::activeModalWidget());
+        if (!dialog) return;
+        auto* extent = dialog->findChild<QComboBox*>(QStringLiteral("Extent"));
+        extent->setCurrentIndex(extent->findText(QStringLiteral("长大")));
+        word = dialog->findChild<QLineEdit*>(QStringLiteral("Word"))->text();
+        dialog->findChild<QLineEdit*>(QStringLiteral("Readings"))
+            ->setText(QStringLiteral("cháng dài"));
+        dialog->accept();
+        if (dialog->isVisible()) dialog->reject();
+      });
+      remember->trigger();
+      QCOMPARE(word, QStringLiteral("长大"));
+      QCOMPARE(ReadFile(UserWordStore::DefaultPath()),
+               QByteArray("长大\tcháng dài\n"));
+      QString want = group.repeated(c.repeats);
+      want.replace(group.size() * c.at, group.size(), settled);
+      const QString after = MemoText(result);
+      QCOMPARE(after.left(after.indexOf(QLatin1Char('\n'))), want);
+      // One undo takes the whole word back.
+      result->undo();
+      QCOMPARE(MemoText(result), before);
+    }
+    QFile::remove(UserWordStore::DefaultPath());
+  }
+
+  // A "查询" that reads a list it cannot wholly use says so in the status
+  // line, in passing, and runs with what it could read.
+  void SearchSaysWhatTheListLacks() {
+    const QString path = UserWordStore::DefaultPath();
+    enum Place { kFile, kFolder, kPipe };  // what stands at the list's place
+    struct Case {
+      const char* name;
+      Place place;
+      QByteArray list;  // a file's bytes
+      QString message;  // what the status line says; empty: nothing
+      QString line;     // the first readings line
+    };
+    const Case cases[] = {
+        {"a good list", kFile, QByteArray("银行\tyín xíng\n"), QString(),
+         QStringLiteral("(wǒ)(qù)(yín)(xíng)")},
+        {"bad lines skipped, the good one used", kFile,
+         QByteArray("# mine\n银行\tyin2\n银行\tyín xíng\n钱\tqian\n"),
+         QStringLiteral("词表有 2 行有误，已跳过（第 2 行起）；详见“我的词表…”"
+                        "（Ctrl+Shift+W）"),
+         QStringLiteral("(wǒ)(qù)(yín)(xíng)")},
+        {"a folder where the list goes: the words last read stay", kFolder,
+         QByteArray(),
+         QStringLiteral(
+             "词表 words.txt 未能读取：是文件夹，不是词表；详见“我的词"
+             "表…”（Ctrl+Shift+W）"),
+         QStringLiteral("(wǒ)(qù)(yín)(xíng)")},
+        {"a pipe where the list goes: not waited on", kPipe, QByteArray(),
+         QStringLiteral(
+             "词表 words.txt 未能读取：不是普通文件，不是词表；详见“我的词"
+             "表…”（Ctrl+Shift+W）"),
+         QStringLiteral("(wǒ)(qù)(yín)(xíng)")},
+        {"too large to be a list", kFile,
+         QByteArray("银行\tyín héng\n") +
+             QByteArray(static_cast<qsizetype>(lanterwick::kUserWordsMaxBytes),
+                        '#'),
+         QStringLiteral(
+             "词表未采用：超过 16 MB，不是词表，未读取；详见“我的词表…”"
+             "（Ctrl+Shift+W）"),
+         QStringLiteral("(wǒ)(qù)(yín)(háng)")},
+    };
+    TForm1 form;
+    form.show();
+    SetMode(form, lanterwick::ReadingMode::kBest);
+    Control<QPlainTextEdit>(form, "Memo1")
+        ->setPlainText(QStringLiteral("我去银行"));
+    auto* result = Control<QPlainTextEdit>(form, "Memo_Info");
+    auto* status = Control<QStatusBar>(form, "StatusBar1");
+    QSignalSpy done(&form, &TForm1::AnnotationFinished);
+    for (const Case& c : cases) {
+      QDir(path).removeRecursively();
+      QFile::remove(path);
+      if (c.place == kFolder)
+        QVERIFY(QDir().mkpath(path));
+      else if (c.place == kPipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+      else
+        WriteFile(path, c.list);
+      status->clearMessage();
+      form.Button_SearchClick();
+      QVERIFY2(done.wait(10000), c.name);
+      QCOMPARE(status->currentMessage(), c.message);
+      QCOMPARE(result->document()->firstBlock().text(), c.line);
+      QFile::remove(path);
+      if (c.message.contains(QStringLiteral("已跳过"))) {
+        form.grab().save(QDir::temp().filePath(
+            QStringLiteral("lanterwick-user-words-status.png")));
+      }
+    }
+    QDir(path).removeRecursively();
   }
 
   // The list dialog writes each change at once, on top of the file as it

@@ -355,6 +355,35 @@ TEST(ChooserTest, LightTonesAreAnOption) {
   EXPECT_EQ(Spoken(U"看不见朋友", {false, true}), "kàn bù jiàn péng you");
 }
 
+// A chooser over a table loaded at run time works out what the build lays
+// out for the carried one (readings, polyphones, which characters it must
+// visit): the same table must give the same choices, own words and light
+// syllables included.
+TEST(ChooserTest, ARunTimeTableChoosesAsTheCarriedOne) {
+  DBList loaded;
+  loaded.SetText(CarriedTableUtf16());
+  const ReadingChooser chooser(loaded);
+  const std::u32string_view kLines[] = {
+      U"我的好朋友们在六安买了差不多三斤包子吗？",
+      U"东西两边的人家，看不见孩子，看一看妈妈。",
+      U"银行行长说得好，一个人不是不知道。",
+  };
+  for (const std::u32string_view line : kLines) {
+    for (const ChooseOptions& options :
+         {ChooseOptions{}, ChooseOptions{true, true},
+          ChooseOptions{false, true}}) {
+      const std::vector<ReadingChoice> carried = ChooseLine(line, options);
+      std::vector<ReadingChoice> out(line.size());
+      chooser.Choose(line, IdsOf(loaded, line), out, options);
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        EXPECT_EQ(out[i].index, carried[i].index) << i;
+        EXPECT_EQ(out[i].source, carried[i].source) << i;
+        EXPECT_EQ(out[i].tone, carried[i].tone) << i;
+      }
+    }
+  }
+}
+
 TEST(ChooserTest, ChoiceIsAlwaysOneOfTheCharactersOwnReadings) {
   const std::u32string line = U"和中行长了得地的着还重朝乐便觉";
   const std::vector<ReadingChoice> out = ChooseLine(line);

@@ -136,6 +136,48 @@ TEST(UserWordListTest, GoodLinesStandAndBadOnesAreReported) {
                 "的确\tdé què", "的\tde", "好\thǎo", "A股\tā gǔ"}));
 }
 
+// Lines are checked for UTF-8 while they are split: every malformed form
+// is refused, in the word and in a reading, and every valid one read.
+TEST(UserWordListTest, EveryMalformedUtf8FormIsRefused) {
+  const struct {
+    std::string_view bad;
+    std::string_view what;
+  } forms[] = {
+      {"\xC0\x80", "overlong two bytes"},
+      {"\xC1\xBF", "overlong two bytes"},
+      {"\xE0\x80\x80", "overlong three bytes"},
+      {"\xED\xA0\x80", "a surrogate"},
+      {"\xF0\x80\x80\x80", "overlong four bytes"},
+      {"\xF4\x90\x80\x80", "past U+10FFFF"},
+      {"\x80", "a lone continuation byte"},
+      {"\xE4\xB8", "cut short"},
+      {"\xC4", "cut short"},
+      {"\xE4\x41\x80", "a lead without its continuation"},
+  };
+  for (const auto& f : forms) {
+    for (const std::string& line :
+         {"银" + std::string(f.bad) + "\tyin2 hang2",
+          "银行\tyi" + std::string(f.bad) + "n2 hang2",
+          "银行\tyin2 hang2" + std::string(f.bad)}) {
+      const UserWordList list = ParseUserWords(line);
+      ASSERT_EQ(list.problems.size(), 1u) << f.what;
+      EXPECT_EQ(list.problems[0].fault, UserWordFault::kNotUtf8) << f.what;
+      EXPECT_TRUE(list.words.empty()) << f.what;
+    }
+  }
+  // Two, three and four bytes, and the edges of the three-byte leads.
+  const UserWordList good = ParseUserWords(
+      "\xF0\xA0\x80\x80\tqiū\n"            // U+20000
+      "\xE4\xB8\x80\xEE\x80\x80\tyī yī\n"  // 一 and U+E000
+      "\xE0\xA0\x80\tyī\n");               // U+0800, one character: not Han
+  ASSERT_EQ(good.words.size(), 2u);
+  EXPECT_EQ(good.words[0].word, U"\U00020000");
+  EXPECT_EQ(good.words[1].word, U"\u4E00\uE000");
+  ASSERT_EQ(good.problems.size(), 1u);
+  EXPECT_EQ(good.problems[0].fault, UserWordFault::kNotHan);
+  EXPECT_EQ(good.problems[0].text, "\xE0\xA0\x80");
+}
+
 TEST(UserWordListTest, MessagesNameFileAndLine) {
   const UserWordList list = ParseUserWords("银行\tyin2\n\n行\tx1\n");
   ASSERT_EQ(list.problems.size(), 2u);
@@ -230,6 +272,15 @@ TEST(UserWordEditTest, EditsGoInOnTopOfTheFileAsItIs) {
        "\xEF\xBB\xBF",
        {Edit(U"行", "xing1")},
        "\xEF\xBB\xBF行\txīng\n"},
+      {"a word too long for an entry is not taken for its first characters",
+       "一二三四五六七八九十一二三四五六七\tyi1\n",
+       {Edit(U"一二三四五六七八九十一二三四五六",
+             "yi1 er4 san1 si4 wu3 liu4 "
+             "qi1 ba1 jiu3 shi2 yi1 er4 "
+             "san1 si4 wu3 liu4")},
+       "一二三四五六七八九十一二三四五六七\tyi1\n"
+       "一二三四五六七八九十一二三四五六\tyī èr sān sì wǔ liù qī bā jiǔ shí "
+       "yī èr sān sì wǔ liù\n"},
       {"a line that did not parse is replaced by its word's edit",
        "曾国藩\tzeng guo fan\n",
        {Edit(U"曾国藩", "zeng1 guo2 fan1")},

@@ -2,6 +2,9 @@
 // lists that cannot be used, and the exit status that tells of them. In
 // process and portable, so the Windows build runs these too.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -74,6 +77,8 @@ class WordLists : public ::testing::Test {
     Write("names.txt", "曾国藩\tzēng guó fān\n单\tshan4\n");
     Write("mixed.txt", "# a comment\n银行\tyin2\n行\txing1\n长\tzhx3\n");
     Write("later.txt", "单\tchan2\n");
+    // 单\tshan4 in GB18030 around a line in UTF-8.
+    Write("gb.txt", "\xB5\xA5\tshan4\n银行\tyín xíng\n\xB5\xA5\tshan4\n");
   }
   void TearDown() override {
     env_.reset();
@@ -143,6 +148,13 @@ TEST_F(WordLists, Cases) {
        "(shàn)\n单\n",
        1,
        {"none.txt: cannot open: "}},
+      {"a list saved as GB18030: each line said, the UTF-8 one used",
+       {"--best", "--words", "@gb.txt"},
+       "银行单\n",
+       "(yín)(xíng)(dān)\n银行单\n",
+       3,
+       {"gb.txt:1: not valid UTF-8 (a word list is saved as UTF-8)",
+        "gb.txt:3: not valid UTF-8"}},
       {"a directory",
        {"--best", "--words", "@folder"},
        "单\n",
@@ -196,6 +208,15 @@ TEST_F(WordLists, DefaultListIsReadWhenPresent) {
   EXPECT_EQ(r.out, "(yín)(háng)\n银行\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("is a directory"), std::string::npos) << r.err;
+#ifndef _WIN32
+  // Nor is a pipe waited on: it would hold every run.
+  fs::remove(lanterwick::DefaultUserWordsPath());
+  ASSERT_EQ(::mkfifo(lanterwick::DefaultUserWordsPath().c_str(), 0600), 0);
+  r = RunInProcess({"--best"}, "银行\n");
+  EXPECT_EQ(r.out, "(yín)(háng)\n银行\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << r.err;
+#endif
 }
 
 TEST_F(WordLists, OversizedListIsRefusedWhole) {

@@ -13,41 +13,13 @@
 
 #include "dictionary/CharTable.h"
 #include "dictionary/GroupSet.h"
+#include "pinyin/SyllableList.h"
 #include "text/Utf.h"
 
 namespace lanterwick {
 namespace {
 
 using namespace std::string_view_literals;
-
-// Toneless Mandarin syllables: tools/syllables.txt, which the generator
-// reads too, embedded by the build.
-#include "syllables.inc"  // kSyllablesUtf16
-
-const std::unordered_set<std::u16string>& Syllables() {
-  static const auto set = [] {
-    std::unordered_set<std::u16string> s;
-    const std::u16string_view text(kSyllablesUtf16, kSyllablesUtf16Size);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-      std::size_t end = text.find(u'\n', pos);
-      if (end == text.npos) end = text.size();
-      std::u16string_view line = text.substr(pos, end - pos);
-      line = line.substr(0, line.find(u'#'));  // a comment to the line's end
-      for (std::size_t i = 0; i < line.size();) {
-        const std::size_t word = line.find_first_not_of(u" \t\r", i);
-        if (word == line.npos) break;
-        const std::size_t after =
-            std::min(line.find_first_of(u" \t\r", word), line.size());
-        s.emplace(line.substr(word, after - word));
-        i = after;
-      }
-      pos = end + 1;
-    }
-    return s;
-  }();
-  return set;
-}
 
 // Precomposed letters with a tone mark: tones 1..4 of each base letter,
 // u'\0' where Unicode has no such letter.
@@ -110,7 +82,7 @@ std::string ReadingFault(std::u16string_view reading) {
       return "letter outside lower-case pinyin";
     toneless += c;
   }
-  if (!Syllables().count(toneless)) return "not a pinyin syllable";
+  if (SyllablePlace(toneless) < 0) return "not a pinyin syllable";
   if (marks > 1) return "more than one tone mark";
   if (marks == 1 && markAt != ToneLetter(toneless))
     return "tone mark misplaced";
@@ -285,6 +257,26 @@ TEST(CarriedTableReadings, CommonCharactersCarryModernReadings) {
   }
 }
 
+// Readings of names and transliterations come after the row's own, in
+// order: the word data and the context model know readings by their place.
+TEST(CarriedTableReadings, NameReadingsFollowTheRowsOwn) {
+  using V = std::vector<std::u16string>;
+  const struct {
+    char32_t cp;
+    V all;
+  } cases[] = {
+      {U'忒', V{u"tuī", u"tè"}},
+      {U'町', V{u"dīng", u"tǐng"}},
+      {U'朴', V{u"pǔ", u"piáo", u"pò", u"pō"}},
+      {U'蕃', V{u"bō", u"fán", u"fān"}},
+      {U'哩', V{u"lī", u"li", u"lǐ"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(std::u16string(1, static_cast<char16_t>(c.cp))));
+    EXPECT_EQ(Readings(c.cp), c.all);
+  }
+}
+
 TEST(CarriedTableReadings, CharacterBeyondTheBmpIsOneKey) {
   const DBList& table = CarriedTable();
   std::u16string row;
@@ -325,6 +317,16 @@ void ExpectSameGroups(const GroupSet<Char>& carried,
   EXPECT_TRUE(std::ranges::equal(carried.pieceBegin, loaded.pieceBegin));
   EXPECT_TRUE(std::ranges::equal(carried.pieceEnd, loaded.pieceEnd));
   EXPECT_EQ(carried.longest, loaded.longest);
+  EXPECT_TRUE(std::ranges::equal(carried.firstUnits, loaded.firstUnits));
+  // The first reading's length stands for its first piece.
+  ASSERT_EQ(carried.firstUnits.size(), carried.start.size() - 1);
+  for (std::size_t id = 0; id < carried.firstUnits.size(); ++id) {
+    const std::uint32_t first = carried.firstPiece[id];
+    ASSERT_EQ(carried.pieceBegin[first], carried.start[id] + 1) << id;
+    ASSERT_EQ(carried.firstUnits[id],
+              carried.pieceEnd[first] - carried.pieceBegin[first])
+        << id;
+  }
   for (std::size_t i = 0; i < kCopySlack; ++i)
     ASSERT_EQ(carried.text.data()[carried.text.size() + i], Char(0));
 }

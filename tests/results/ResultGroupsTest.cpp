@@ -91,6 +91,50 @@ TEST(CharacterUnder, OnlyWhenTheGroupsPairWithTheCharacters) {
         << c.open;
 }
 
+// The window feeds a long line block by block: cut anywhere, even inside a
+// group or between the halves of a surrogate pair, the lines pair as whole.
+TEST(LinePairing, PiecesPairAsTheWholeLines) {
+  const struct {
+    std::u16string_view readings, below;
+    std::size_t open;
+  } cases[] = {
+      {u"(xíng)(zǒu)", u"行走", 6},
+      {u"()(háng)", u"\U00020000行", 2},
+      {u"(a)()(b)", u"x\U00020000y", 5},
+      {u"(a)(b)", u"x\U00020000", 3},
+      {u"(a)(b)", u"\xD840\U00020000", 3},  // a lone high surrogate
+      {u"(xíng)(zǒu)", u"行走了", 0},
+      {u"(xíng) (zǒu)", u"行 走", 7},
+      {u"(xí(ng)", u"行", 0},
+      {u"(xíng)(zǒu", u"行走", 6},
+  };
+  for (const auto& c : cases) {
+    const auto whole = CharacterUnder(c.readings, c.below, c.open);
+    for (std::size_t r = 0; r <= c.readings.size(); ++r) {
+      for (std::size_t b = 0; b <= c.below.size(); ++b) {
+        LinePairing pairing;
+        pairing.Watch(c.open);
+        pairing.FeedReadings(c.readings.substr(0, r));
+        pairing.FeedReadings(c.readings.substr(r));
+        pairing.FeedBelow(c.below.substr(0, b));
+        pairing.FeedBelow(c.below.substr(b));
+        std::optional<std::u16string_view> got;
+        if (pairing.Finish()) {
+          if (const auto w = pairing.Watched())
+            got = c.below.substr(w->offset, w->size);
+        }
+        EXPECT_EQ(got, whole) << c.open << " cut at " << r << ", " << b;
+      }
+    }
+  }
+  // The whole-line rule agrees on a pair cut by a lone surrogate.
+  std::vector<ResultGroup> groups;
+  std::vector<std::u16string_view> chars;
+  ASSERT_TRUE(PairsWith(u"(a)(b)", u"\xD840\U00020000", groups, chars));
+  EXPECT_EQ(chars,
+            (std::vector<std::u16string_view>{u"\xD840", u"\U00020000"}));
+}
+
 TEST(FindGroups, OnlyGroupsWithAChoiceLeftHoldSeveralReadings) {
   const std::u16string_view text =
       u"(diào)(zhòng,zhōng)(huì,)(de,dí,dì)\n钓中颒的\n((a,b)(c,d";
