@@ -177,6 +177,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       const char32_t after = p + 2 < cps.size() ? cps[p + 2] : 0;
       if (In(u"你我他她您", next) && (!IsHan(after) || In(u"钱吧了", after)))
         return u"huán";
+      // 书要按时还。: ending a clause, it gives back; "still" needs a verb.
+      if (IsHan(prev) && !IsHan(next) && next < 0x20000) return u"huán";
       if (In(u"钱债款账", next) || (In(u"了清完", next) && p + 2 < cps.size() &&
                                     In(u"钱债款账", cps[p + 2]))) {
         return u"huán";

@@ -244,7 +244,8 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"差三分十点，相差三倍。", "chà sān fēn shí diǎn xiāng chā sān bèi"},
       {U"他觉得累，累计三次。", "tā jué de lèi lěi jì sān cì"},
       // 还 huán to give back; 薄 báo thin; 调 tiáo adjusted.
-      {U"下周还你，他还在。", "xià zhōu huán nǐ tā hái zài"},
+      {U"下周还你，他还在，书要按时还。",
+       "xià zhōu huán nǐ tā hái zài shū yào àn shí huán"},
       {U"这本书很薄，基础薄弱。", "zhè běn shū hěn báo jī chǔ bó ruò"},
       {U"音量调得太大。", "yīn liàng tiáo de tài dà"},
       // 教 jiāo teach; 种 zhòng to plant; 倒 dào to pour.
