@@ -840,7 +840,15 @@ void ReadingChooser::Take(std::uint32_t id, std::u16string_view syllable,
       return;
     }
   }
-  if (!lightTone || ToneOf(syllable) != 5) return;
+  if (ToneOf(syllable) != 5) {
+    // A listed name's reading the table lacks (六安 lù ān), as the user's
+    // words may give one.
+    const ParsedSyllable own = ParseSyllable(syllable);
+    if (own.id != 0 && own.toneGiven)
+      choice = {0, ChoiceSource::kEvidence, 0, own.id};
+    return;
+  }
+  if (!lightTone) return;
   for (unsigned k = 0; k < n; ++k) {
     if (SameLetters(table_.Readings(id)[k], syllable)) {
       choice = {static_cast<std::uint8_t>(k),
