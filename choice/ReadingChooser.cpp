@@ -888,7 +888,7 @@ void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
     // light syllable by rule; nothing below would change them. (An id the
     // table does not know still looks for own words by its character.)
     if (id < known && flags[id] == 0 && p - lastFound >= kMaxOwn &&
-        !(lightTone && p > 0 &&
+        !(lightTone && p > 0 && IsHan(cps[p - 1]) &&
           (cps[p] == cps[p - 1] || MayBeLightByRule(cps[p]))))
       continue;
     const unsigned count = id < known ? readings[id] : 0;
