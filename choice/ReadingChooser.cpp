@@ -107,7 +107,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           u"我你他她您们咱就还也都总只必又可倒并该事";
       constexpr std::u16string_view kVerb =
           u"去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝问请让交留"
-          u"注准马完";
+          u"注准马完自";
       const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
       // 明天得早起, 每天得: a day, then "must".
       const bool subject =
@@ -133,6 +133,12 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
         return u"de";
       // 得赶快走: "must" at the start of a clause.
       if (!IsHan(prev) && In(kVerb, next)) return u"děi";
+      // 说得对, 写得特别好, 紧张得睡不着: after a verb or an adjective, as a
+      // complement starts; not 彼得格勒, 得释.
+      if (IsHan(prev) && !subject &&
+          In(u"对错有特相挺那这像跟也都还浑满整直连发头眼心两干睡哭笑喘跳叫怎",
+             next))
+        return u"de";
       break;
     }
     case U'差':
@@ -147,6 +153,9 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'长':
       if (In(kDegree, prev)) return u"cháng";
       if (In(u"得大出满胖成", next)) return u"zhǎng";
+      // 长了不少见识, 长了很多: grew.
+      if (next == U'了' && p + 2 < cps.size() && In(u"不很", cps[p + 2]))
+        return u"zhǎng";
       break;
     case U'地':
       // 慢慢地, 突然地; 大声地, 努力地, 认真地, 不停地, 高兴地 ...
@@ -168,6 +177,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       const char32_t after = p + 2 < cps.size() ? cps[p + 2] : 0;
       if (In(u"你我他她您", next) && (!IsHan(after) || In(u"钱吧了", after)))
         return u"huán";
+      // 书要按时还。: ending a clause, it gives back; "still" needs a verb.
+      if (IsHan(prev) && !IsHan(next) && next < 0x20000) return u"huán";
       if (In(u"钱债款账", next) || (In(u"了清完", next) && p + 2 < cps.size() &&
                                     In(u"钱债款账", cps[p + 2]))) {
         return u"huán";
@@ -180,6 +191,11 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'为':
       if (In(u"你我他她它您", next)) return u"wèi";
       break;
+    case U'背':
+      // 背在身后, 背在肩上: carried.
+      if (next == U'在' && In(u"身肩背", p + 2 < cps.size() ? cps[p + 2] : 0))
+        return u"bēi";
+      break;
     case U'薄':
       // 很薄, 太薄: thin.
       if (In(kDegree, prev)) return u"báo";
@@ -191,6 +207,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'教':
       // 教我们数学, 教他: teach.
       if (In(u"你我他她您", next)) return u"jiāo";
+      // 教了三十年: taught; not 受教了, 请教了.
+      if (next == U'了' && !In(u"受请指领赐求", prev)) return u"jiāo";
       break;
     case U'种':
       // 在种玉米, 要种树: to plant; not 这种, 那种.
@@ -241,7 +259,10 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'干':
       // 干什么, 干活, 干哪一行, 是他干的: to do.
-      if (In(u"活什嘛吗啥哪", next) ||
+      // 别再干了, 不干了, 干了一辈子: to do, to go on with.
+      if ((In(u"再别要想肯敢能会不", prev) && In(u"了吧吗", next)) ||
+          (next == U'了' && In(u"一半几两三好多", next2)) ||
+          In(u"活什嘛吗啥哪", next) ||
           (In(u"他她我你谁", prev) && next == U'的'))
         return u"gàn";
       break;
@@ -259,6 +280,8 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       for (std::size_t k = 0; k + 1 < kFor.size(); k += 2)
         if (next == kFor[k] && next2 == kFor[k + 1]) return u"wèi";
       if (!IsHan(prev) && next == U'国') return u"wèi";
+      // 为这件事, 为那些人: for the sake of.
+      if (In(u"这那此", next) && In(u"件个些种次点", next2)) return u"wèi";
       break;
     }
     case U'谁':
@@ -284,6 +307,12 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
           (prev == U'好' && prev2 == U'个') || prev2 == U'睡' ||
           (prev == U'个' && prev2 == U'睡'))
         return u"jiào";
+      break;
+    case U'量':
+      // 量了量, 量一量, 量体温: to measure.
+      if ((In(u"了一", next) && next2 == U'量') ||
+          (In(u"了一", prev) && prev2 == U'量') || In(u"体身血", next))
+        return u"liáng";
       break;
     case U'场':
       // 一场大雨, 一场病: a spell of weather or illness.
@@ -330,6 +359,12 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
              u"价皮狱下",
              next))
         break;
+      // 一步一步地, 一次又一次地: a step repeated.
+      const char32_t prev3 = p > 2 ? cps[p - 3] : 0;
+      const char32_t prev4 = p > 3 ? cps[p - 4] : 0;
+      if (prev != 0 && ((prev == prev3 && prev2 == prev4 && prev2 == U'一') ||
+                        (prev == prev4 && prev3 == U'又' && prev2 == U'一')))
+        return u"de";
       for (std::size_t k = 0; k + 1 < kAdverbs.size(); k += 2)
         if (prev2 == kAdverbs[k] && prev == kAdverbs[k + 1]) return u"de";
       break;
@@ -529,7 +564,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       return c == U'子' && w.end == p + 1 &&
              (!IsHan(next) ||
               In(u"很有是都也就在和的了里上下们太真还又不没被把给跟让呢吗吧啊呀"
-                 u"疼痛坏破红满边",
+                 u"疼痛坏破红满边特非越最更挺",
                  next)) &&
              !In(u"的了是和与及在对给把被其之个位名", prev);
     }
@@ -587,7 +622,10 @@ bool LightByRule(Segmenter& words, std::size_t p) {
           u"抓搓剪煮炒逗哄陪送唱弹捶挠踢背抄",
           c))
     return false;
-  if (IsHan(next) && next == next2) return false;
+  // Not 说说笑笑; but 看看爷爷.
+  if (IsHan(next) && next == next2 &&
+      !In(u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆公嫂太宝娘", next))
+    return false;
   if (c == U'等' && IsHan(prev2) && !In(u"你我他她您请再先稍要们就", prev2))
     return false;
   return true;
@@ -975,8 +1013,9 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     const char32_t prev2 = i > 1 ? cps[i - 2] : 0;
     const char32_t after1 = cps[i + 1];
     const char32_t after2 = i + 2 < cps.size() ? cps[i + 2] : 0;
-    // 看一看, 好不好: between a doubled syllable, light.
-    if (lightTone && IsHan(prev) && prev == after1 && !IsNumeral(prev)) {
+    // 看一看, 好不好: between a doubled syllable, light; not in 一步一步.
+    if (lightTone && IsHan(prev) && prev == after1 && !IsNumeral(prev) &&
+        prev2 != U'一') {
       out[i].tone = 5;
       continue;
     }
@@ -988,7 +1027,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
       const bool verb =
           In(u"看听买吃喝用走跑拿做说睡找想记学搬穿坐飞挤放关打写读算受追办"
              u"进出回过起站爬跳装推拉背抬提赶考洗修画唱数猜认忘舍顾睁合"
-             u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩",
+             u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩开",
              prev);
       const bool complement =
           In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走通稳醒准饱",

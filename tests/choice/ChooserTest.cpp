@@ -244,16 +244,41 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"差三分十点，相差三倍。", "chà sān fēn shí diǎn xiāng chā sān bèi"},
       {U"他觉得累，累计三次。", "tā jué de lèi lěi jì sān cì"},
       // 还 huán to give back; 薄 báo thin; 调 tiáo adjusted.
-      {U"下周还你，他还在。", "xià zhōu huán nǐ tā hái zài"},
+      {U"下周还你，他还在，书要按时还。",
+       "xià zhōu huán nǐ tā hái zài shū yào àn shí huán"},
       {U"这本书很薄，基础薄弱。", "zhè běn shū hěn báo jī chǔ bó ruò"},
       {U"音量调得太大。", "yīn liàng tiáo de tài dà"},
       // 教 jiāo teach; 种 zhòng to plant; 倒 dào to pour.
       {U"妈妈教我做饭，重视教育。", "mā ma jiāo wǒ zuò fàn zhòng shì jiào yù"},
       {U"爷爷在种菜，这种菜。", "yé ye zài zhòng cài zhè zhǒng cài"},
       {U"倒两杯水。", "dào liǎng bēi shuǐ"},
+      // 得 de as a complement starts; děi before 自己.
+      {U"你做得对，紧张得睡不着，彼得来了。",
+       "nǐ zuò de duì jǐn zhāng de shuì bu zháo bǐ dé lái le"},
+      {U"你得自己拿主意，画得怎么样？",
+       "nǐ děi zì jǐ ná zhǔ yi huà de zěn me yàng"},
+      // 背 bēi carried; 要是 light as "if".
+      {U"他把书包背在身后，背后有人。",
+       "tā bǎ shū bāo bēi zài shēn hòu bèi hòu yǒu rén"},
+      {U"你要是有空就来。", "nǐ yào shi yǒu kòng jiù lái"},
+      // 量 liáng to measure; 干 gàn for a lifetime's work.
+      {U"他量了量体温，质量很好。",
+       "tā liáng le liáng tǐ wēn zhì liàng hěn hǎo"},
+      {U"他干了一辈子农活。", "tā gàn le yí bèi zi nóng huó"},
+      {U"那时候有好几种解法。", "nà shí hou yǒu hǎo jǐ zhǒng jiě fǎ"},
+      // 地 de after a repeated step; the second 一 changes as the first.
+      {U"一步一步地走，一次又一次地试。",
+       "yí bù yí bù de zǒu yí cì yòu yí cì de shì"},
+      // 干 gàn, 长 zhǎng, 教 jiāo before 了.
+      {U"别再干了，衣服干了。", "bié zài gàn le yī fu gān le"},
+      {U"长了不少见识，教了三十年。",
+       "zhǎng le bù shǎo jiàn shi jiāo le sān shí nián"},
+      {U"去看看爷爷，说说笑笑，很有道理。",
+       "qù kàn kan yé ye shuō shuō xiào xiào hěn yǒu dào li"},
       // 为 wèi after a noun too; not after 成.
       {U"医院为病人服务，他成为病人。",
        "yī yuàn wèi bìng rén fú wù tā chéng wéi bìng rén"},
+      {U"他为这件事操心。", "tā wèi zhè jiàn shì cāo xīn"},
       // 觉 jiào, 场 cháng, 中 zhòng, 行 háng, 曾 zēng.
       {U"他睡大觉，下了一场雪，一场比赛。",
        "tā shuì dà jiào xià le yì cháng xuě yì chǎng bǐ sài"},
