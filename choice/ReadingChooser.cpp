@@ -540,7 +540,9 @@ bool MayBeLightByRule(char32_t c) {
 // Whether the character at p, after another Han character and covered by
 // none of the listed words, is spoken light by rule: the noun suffixes 子
 // and 头, the particle 过 after a verb, sentence-final particles, the
-// second of a doubled kinship noun or one-syllable verb.
+// second of a doubled kinship noun or one-syllable verb. A character given
+// a case here goes in kLightByRule too: the pass over a line asks only
+// about those.
 bool LightByRule(Segmenter& words, std::size_t p) {
   const std::span<const char32_t> cps = words.Line();
   const char32_t c = cps[p];
