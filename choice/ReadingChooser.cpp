@@ -511,40 +511,38 @@ class Segmenter {
 
 namespace {
 
-// The characters LightByRule looks at besides doubled ones; most others
-// fail the first test.
-bool MayBeLightByRule(char32_t c) {
-  constexpr std::uint64_t kLow = [] {
-    std::uint64_t bits = 0;
-    for (char32_t r : U"子头过吗呢吧啊啦嘛呀哦哇喽")
-      bits |= std::uint64_t{1} << (r & 63);
-    return bits;
-  }();
-  if (!((kLow >> (c & 63)) & 1)) return false;
-  switch (c) {
-    case U'子':
-    case U'头':
-    case U'过':
-    case U'吗':
-    case U'呢':
-    case U'吧':
-    case U'啊':
-    case U'啦':
-    case U'嘛':
-    case U'呀':
-    case U'哦':
-    case U'哇':
-    case U'喽':
-      return true;
-    default:
-      return false;
+// The characters LightByRule looks at besides doubled ones, placed by a
+// multiplicative hash that sets them apart: one load and one compare tell
+// any character, and the list is written once.
+constexpr std::u32string_view kLightByRule = U"子头过吗呢吧啊啦嘛呀哦哇喽";
+struct LightTable {
+  std::uint32_t mul = 0;
+  std::array<char32_t, 64> slot{};
+};
+constexpr LightTable kLightTable = [] {
+  for (std::uint32_t mul = 0x9E3779B1u;; mul += 2) {
+    LightTable t{mul, {}};
+    t.slot.fill(~char32_t{0});
+    bool apart = true;
+    for (const char32_t c : kLightByRule) {
+      char32_t& at = t.slot[(c * mul) >> 26];
+      apart = apart && at == ~char32_t{0};
+      at = c;
+    }
+    if (apart) return t;
   }
+}();
+
+bool MayBeLightByRule(char32_t c) {
+  return kLightTable.slot[(c * kLightTable.mul) >> 26] == c;
 }
 
 // Whether the character at p, after another Han character and covered by
 // none of the listed words, is spoken light by rule: the noun suffixes 子
 // and 头, the particle 过 after a verb, sentence-final particles, the
-// second of a doubled kinship noun or one-syllable verb.
+// second of a doubled kinship noun or one-syllable verb. A character given
+// a case here goes in kLightByRule too: the pass over a line asks only
+// about those.
 bool LightByRule(Segmenter& words, std::size_t p) {
   const std::span<const char32_t> cps = words.Line();
   const char32_t c = cps[p];
@@ -840,7 +838,15 @@ void ReadingChooser::Take(std::uint32_t id, std::u16string_view syllable,
       return;
     }
   }
-  if (!lightTone || ToneOf(syllable) != 5) return;
+  if (ToneOf(syllable) != 5) {
+    // A listed name's reading the table lacks (六安 lù ān), as the user's
+    // words may give one.
+    const ParsedSyllable own = ParseSyllable(syllable);
+    if (own.id != 0 && own.toneGiven)
+      choice = {0, ChoiceSource::kEvidence, 0, own.id};
+    return;
+  }
+  if (!lightTone) return;
   for (unsigned k = 0; k < n; ++k) {
     if (SameLetters(table_.Readings(id)[k], syllable)) {
       choice = {static_cast<std::uint8_t>(k),
@@ -930,7 +936,7 @@ void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
     // light syllable by rule; nothing below would change them. (An id the
     // table does not know still looks for own words by its character.)
     if (id < known && flags[id] == 0 && p - lastFound >= kMaxOwn &&
-        !(lightTone && p > 0 &&
+        !(lightTone && p > 0 && IsHan(cps[p - 1]) &&
           (cps[p] == cps[p - 1] || MayBeLightByRule(cps[p]))))
       continue;
     const unsigned count = id < known ? readings[id] : 0;

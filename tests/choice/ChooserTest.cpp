@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "choice/ReadingChooser.h"
+#include "choice/Syllables.h"
 #include "text/Utf.h"
 
 namespace lanterwick {
@@ -53,7 +54,8 @@ std::string Spoken(std::u32string_view cps, const ChooseOptions& options) {
     group = group.substr(1, group.size() - 2);
     for (unsigned k = out[i].index; k > 0; --k)
       group.remove_prefix(group.find(u',') + 1);
-    std::u16string r(group.substr(0, group.find(u',')));
+    std::u16string r(out[i].own != 0 ? MarkedSyllable(out[i].own)
+                                     : group.substr(0, group.find(u',')));
     if (out[i].tone == 5) {
       for (char16_t& c : r)
         if (kMarked.find(c) != kMarked.npos) c = kBase[kMarked.find(c)];
@@ -189,6 +191,9 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
       // Corrections to the word data, and place names.
       {U"你查查差不多的照片。", "nǐ chá cha chà bu duō de zhào piàn"},
       {U"丽水、蚌埠、番禺和台州。", "lí shuǐ bèng bù pān yú hé tāi zhōu"},
+      // A listed name's reading the table lacks; the same characters in
+      // another word keep the table's.
+      {U"六安到畹町，扫清六合。", "lù ān dào wǎn dīng sǎo qīng liù hé"},
   };
   const ChooseOptions both{true, true};
   for (const PhraseCase& c : cases) {
@@ -328,6 +333,7 @@ TEST(ChooserTest, CorrectedWordsReadAsTheDictionaryHasThem) {
        "huā sàn fā xiāng qì kàn le ě xin liú xuè le"},
       {U"为着孩子，他卷入了不得了的事。",
        "wèi zhe hái zi tā juǎn rù le bù dé liǎo de shì"},
+      {U"咖哩饭和芍药花。", "gā lí fàn hé sháo yao huā"},
   };
   const ChooseOptions both{true, true};
   for (const PhraseCase& c : cases) {
