@@ -231,10 +231,10 @@ std::optional<ReadingPicker::LineAtGroup> ReadingPicker::LineAt(
   std::vector<std::pair<qsizetype, int>> starts;
   if (!PairAt(open, readings, offset, below, starts)) return std::nullopt;
   std::vector<lanterwick::ResultGroup> groups;
+  std::vector<std::u16string_view> characters;
   const std::u16string_view units = Utf16View(readings);
-  if (!lanterwick::ReadingsLineGroups(units, groups)) return std::nullopt;
-  const auto characters = lanterwick::LineCharacters(Utf16View(below));
-  if (characters.size() != groups.size()) return std::nullopt;
+  if (!lanterwick::PairsWith(units, Utf16View(below), groups, characters))
+    return std::nullopt;
   LineAtGroup line;
   line.open = open;
   line.contents = contents;

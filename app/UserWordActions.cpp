@@ -89,6 +89,6 @@ void UserWordActions::Remember(const ReadingPicker::LineAtGroup& line) {
   }
   if (status_)
     status_->showMessage(QStringLiteral("已记住“%1 %2”，下次“查询”起生效")
-                             .arg(word, ReadingsText(entry.readings)),
+                             .arg(word, ReadingsText(entry)),
                          5000);
 }

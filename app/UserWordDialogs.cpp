@@ -22,13 +22,8 @@ QString WordText(const std::u32string& word) {
   return QString::fromUcs4(word.data(), static_cast<qsizetype>(word.size()));
 }
 
-QString ReadingsText(const lanterwick::UserReadings& readings) {
-  QStringList parts;
-  for (const std::uint16_t id : readings) {
-    const std::u16string_view s = lanterwick::MarkedSyllable(id);
-    parts << QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-  }
-  return parts.join(QLatin1Char(' '));
+QString ReadingsText(const lanterwick::UserWord& entry) {
+  return QString::fromStdString(lanterwick::FormatUserReadings(entry));
 }
 
 std::optional<lanterwick::UserWord> ParseEntry(const QString& word,
@@ -249,7 +244,7 @@ void UserWordsDialog::Fill() {
     auto* word = new QTableWidgetItem(WordText(e.word));
     word->setData(Qt::UserRole, row);
     table_->setItem(row, 0, word);
-    table_->setItem(row, 1, new QTableWidgetItem(ReadingsText(e.readings)));
+    table_->setItem(row, 1, new QTableWidgetItem(ReadingsText(e)));
   }
   table_->resizeColumnToContents(0);
   QString status =
@@ -302,7 +297,7 @@ void UserWordsDialog::EditSelected() {
   const lanterwick::UserWord old =
       store_.Entries()[static_cast<std::size_t>(k)];
   WordEntryDialog dialog(this, QStringLiteral("编辑词语"), WordText(old.word),
-                         ReadingsText(old.readings));
+                         ReadingsText(old));
   if (dialog.exec() != QDialog::Accepted) return;
   std::vector<lanterwick::UserWordEdit> edits;
   // A renamed word leaves its old name.

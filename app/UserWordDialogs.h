@@ -20,7 +20,7 @@ std::optional<lanterwick::UserWord> ParseEntry(const QString& word,
                                                const QString& readings,
                                                QString* problem);
 QString WordText(const std::u32string& word);
-QString ReadingsText(const lanterwick::UserReadings& readings);
+QString ReadingsText(const lanterwick::UserWord& entry);
 
 // One entry: a word and one reading per character.
 class WordEntryDialog : public QDialog {

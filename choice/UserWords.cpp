@@ -338,13 +338,26 @@ std::string FormatProblem(std::string_view file, const UserWordProblem& p) {
   return s;
 }
 
-std::string FormatUserWord(const UserWord& word) {
-  std::string s = Utf8Of(word.word);
-  s += '\t';
+std::string FormatUserReadings(const UserWord& word, const DBList& table) {
+  std::string s;
   for (std::size_t k = 0; k < word.readings.size(); ++k) {
     if (k > 0) s += ' ';
-    AppendUtf8(MarkedSyllable(word.readings[k]), s);
+    const std::uint16_t id = word.readings[k];
+    AppendUtf8(MarkedSyllable(id), s);
+    // Bare, a syllable reads as the neutral tone only where the table has
+    // it so.
+    if (SyllableTone(id) == 5 && k < word.word.size() &&
+        TableIndex(table, table.GroupIdOf(word.word[k]), MarkedSyllable(id)) <
+            0)
+      s += '5';
   }
+  return s;
+}
+
+std::string FormatUserWord(const UserWord& word, const DBList& table) {
+  std::string s = Utf8Of(word.word);
+  s += '\t';
+  s += FormatUserReadings(word, table);
   return s;
 }
 

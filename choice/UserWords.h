@@ -119,9 +119,15 @@ std::string DescribeUserWordFault(const UserWordProblem& problem);
 std::string FormatProblem(std::string_view file,
                           const UserWordProblem& problem);
 
+// The readings of `word` as a list writes them: tone marks, blank-separated;
+// a neutral tone bare where `table` has it so for the character (的 de),
+// else with its number (好 hao5), so that the line reads back as it was.
+std::string FormatUserReadings(const UserWord& word,
+                               const DBList& table = CarriedTable());
 // One line of a list for `word`, without its line break: the word, a TAB,
-// the readings with tone marks.
-std::string FormatUserWord(const UserWord& word);
+// the readings.
+std::string FormatUserWord(const UserWord& word,
+                           const DBList& table = CarriedTable());
 
 // Changes to a list, put in on top of its text as it is now: each edit
 // replaces the lines that give its word (the first keeps its place, the

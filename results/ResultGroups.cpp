@@ -69,31 +69,6 @@ std::vector<ResultGroup> FindGroups(std::u16string_view text) {
   return groups;
 }
 
-bool ReadingsLineGroups(std::u16string_view line,
-                        std::vector<ResultGroup>& groups) {
-  groups = FindGroups(line);
-  std::size_t expected = 0;
-  for (const ResultGroup& g : groups) {
-    if (g.open != expected) return false;
-    expected = g.close + 1;
-  }
-  return expected == line.size();
-}
-
-std::vector<std::u16string_view> LineCharacters(std::u16string_view line) {
-  std::vector<std::u16string_view> chars;
-  chars.reserve(line.size());
-  for (std::size_t i = 0; i < line.size();) {
-    const bool pair = i + 1 < line.size() && line[i] >= 0xD800 &&
-                      line[i] <= 0xDBFF && line[i + 1] >= 0xDC00 &&
-                      line[i + 1] <= 0xDFFF;
-    const std::size_t n = pair ? 2 : 1;
-    chars.push_back(line.substr(i, n));
-    i += n;
-  }
-  return chars;
-}
-
 void LinePairing::FeedReadings(std::u16string_view piece) {
   // Groups alone, back to back: "(" up to the next ")", with no "(" or
   // line break between.
@@ -174,6 +149,19 @@ bool LinePairing::Finish() {
 
 std::optional<LinePairing::Character> LinePairing::Watched() const {
   return watched_;
+}
+
+std::vector<std::u16string_view> LineCharacters(std::u16string_view line) {
+  std::vector<LinePairing::Character> at;
+  LinePairing pairing;
+  pairing.Keep(nullptr, &at);
+  pairing.FeedBelow(line);
+  pairing.Finish();
+  std::vector<std::u16string_view> chars;
+  chars.reserve(at.size());
+  for (const LinePairing::Character& c : at)
+    chars.push_back(line.substr(c.offset, c.size));
+  return chars;
 }
 
 bool PairsWith(std::u16string_view readings, std::u16string_view below,

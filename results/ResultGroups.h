@@ -42,11 +42,6 @@ bool HoldsSeveralReadings(std::u16string_view text, const ResultGroup& group);
 // Every group of `text`, in order.
 std::vector<ResultGroup> FindGroups(std::u16string_view text);
 
-// The groups of a readings line: a line made of groups alone, back to back.
-// False when anything else stands in the line.
-bool ReadingsLineGroups(std::u16string_view line,
-                        std::vector<ResultGroup>& groups);
-
 // The characters of a line as the annotation counts them: a surrogate pair
 // is one.
 std::vector<std::u16string_view> LineCharacters(std::u16string_view line);

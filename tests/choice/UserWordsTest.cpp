@@ -178,6 +178,24 @@ TEST(UserWordListTest, EveryMalformedUtf8FormIsRefused) {
   EXPECT_EQ(good.problems[0].text, "\xE0\xA0\x80");
 }
 
+// A neutral tone the table does not write for the character keeps its
+// number when written out: bare, the line would be refused as toneless.
+TEST(UserWordListTest, WrittenEntriesReadBackAsTheyWere) {
+  const UserWordList list =
+      ParseUserWords("好\thao5\n的\tde5\n好的\thǎo de\n东西\tdong1 xi0\n");
+  ASSERT_TRUE(list.problems.empty());
+  std::vector<std::string> lines;
+  for (const UserWord& w : list.words) {
+    lines.push_back(FormatUserWord(w));
+    const UserWordList again = ParseUserWords(lines.back());
+    ASSERT_EQ(again.words.size(), 1u) << lines.back();
+    EXPECT_EQ(again.words[0], w) << lines.back();
+  }
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"好\thao5", "的\tde", "好的\thǎo de",
+                                      "东西\tdōng xi5"}));
+}
+
 TEST(UserWordListTest, MessagesNameFileAndLine) {
   const UserWordList list = ParseUserWords("银行\tyin2\n\n行\tx1\n");
   ASSERT_EQ(list.problems.size(), 2u);

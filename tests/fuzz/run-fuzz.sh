@@ -25,7 +25,7 @@ esac
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 cmake --preset fuzz -B "$build" >/dev/null
-targets=(table annotate utf8annotator)
+targets=(table annotate utf8annotator userwords)
 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 
 work=$(mktemp -d)
