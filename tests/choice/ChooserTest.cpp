@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,14 @@ struct PhraseCase {
   std::u32string_view line;
   std::string_view best;
 };
+
+void ExpectSpoken(std::span<const PhraseCase> cases,
+                  const ChooseOptions& options) {
+  for (const PhraseCase& c : cases) {
+    EXPECT_EQ(Spoken(c.line, options), c.best)
+        << Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end()));
+  }
+}
 
 TEST(ChooserTest, EverydayPhrases) {
   const PhraseCase cases[] = {
@@ -195,11 +204,7 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
       // another word keep the table's.
       {U"六安到畹町，扫清六合。", "lù ān dào wǎn dīng sǎo qīng liù hé"},
   };
-  const ChooseOptions both{true, true};
-  for (const PhraseCase& c : cases) {
-    EXPECT_EQ(Spoken(c.line, both), c.best)
-        << Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end()));
-  }
+  ExpectSpoken(cases, {true, true});
 }
 
 // Context decisions on everyday phrases, as spoken (both options on); each
@@ -305,11 +310,7 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"五月一日，一日三餐，三年级一班，今天一早。",
        "wǔ yuè yī rì yí rì sān cān sān nián jí yī bān jīn tiān yì zǎo"},
   };
-  const ChooseOptions both{true, true};
-  for (const PhraseCase& c : cases) {
-    EXPECT_EQ(Spoken(c.line, both), c.best)
-        << Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end()));
-  }
+  ExpectSpoken(cases, {true, true});
 }
 
 // The corrections to the word data, each in a phrase: the word data or
@@ -335,11 +336,7 @@ TEST(ChooserTest, CorrectedWordsReadAsTheDictionaryHasThem) {
        "wèi zhe hái zi tā juǎn rù le bù dé liǎo de shì"},
       {U"咖哩饭和芍药花。", "gā lí fàn hé sháo yao huā"},
   };
-  const ChooseOptions both{true, true};
-  for (const PhraseCase& c : cases) {
-    EXPECT_EQ(Spoken(c.line, both), c.best)
-        << Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end()));
-  }
+  ExpectSpoken(cases, {true, true});
 }
 
 // Without the options no syllable is light and 一, 不 keep their tones;
