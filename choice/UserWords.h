@@ -166,8 +166,77 @@ class UserWords {
   void Apply(std::span<const char32_t> cps, std::span<ReadingChoice> out) const;
 
  private:
+  // A pair of characters starting a word of two or more sets a bit of a
+  // filter, from each character's own product, so that a pass along a text
+  // multiplies each character once.
+  static constexpr unsigned kPairBits = 18;
+  static constexpr char32_t kSetLimit = 0x40000;  // beyond: every start probes
+  static std::uint32_t Product(char32_t c) {
+    return static_cast<std::uint32_t>(c) * 0x9E3779B1u;
+  }
+  static std::uint32_t PairOf(std::uint32_t a, std::uint32_t b) {
+    return (((a << 13) | (a >> 19)) ^ b) >> (32 - kPairBits);
+  }
+  static bool Test(const std::uint64_t* set, std::uint32_t bit) {
+    return set[bit / 64] >> (bit % 64) & 1;
+  }
+
   struct Impl;
+  friend class UserWordsPass;
   std::unique_ptr<Impl> impl_;
+};
+
+// UserWords::Apply a place at a time, for a pass of the caller's own along the
+// line (the chooser's), so that the line is walked once: At(i) for every i from
+// 0 up, each before out[i] is read. Most places cost one bit test.
+class UserWordsPass {
+ public:
+  UserWordsPass(const UserWords& words, std::span<const char32_t> cps,
+                std::span<ReadingChoice> out);
+
+  // The test before Match, copied into the caller's registers: stores to
+  // `out` may alias anything the pass would read through `this`.
+  struct Filter {
+    const std::uint64_t* pairs;
+    const std::uint64_t* singles;  // null without words of one character
+    bool far;
+    bool Pair(char32_t a, char32_t b) const {
+      return UserWords::Test(pairs, UserWords::PairOf(UserWords::Product(a),
+                                                      UserWords::Product(b)));
+    }
+    bool Single(char32_t c) const {
+      return c < UserWords::kSetLimit
+                 ? singles != nullptr && UserWords::Test(singles, c)
+                 : far;
+    }
+  };
+  Filter filter() const { return filter_; }
+  // Whether the list has words of one character, which every place may
+  // start.
+  bool Singles() const { return filter_.singles != nullptr || filter_.far; }
+
+  // At place i, where `pair`: i + 1 < n and filter().Pair(cps[i], cps[i + 1]);
+  // called when that or filter().Single(cps[i]) holds.
+  void Match(std::size_t i, bool pair);
+  // The pass itself: At(i) for every i from 0 up, each before out[i] is read.
+  void At(std::size_t i) {
+    const bool pair = i + 1 < n_ && filter_.Pair(s_[i], s_[i + 1]);
+    if (pair || filter_.Single(s_[i])) [[unlikely]]
+      Match(i, pair);
+  }
+
+ private:
+  const UserWords::Impl& m_;
+  Filter filter_;
+  const char32_t* s_;
+  std::size_t n_;
+  ReadingChoice* out_;
+  // cover_[k % 32]: the length of the word that set place k, for the
+  // places before reach_, the end of the furthest word so far (every such
+  // place from the current one on was set by a word that began at most
+  // kMaxLength places back, so the ring does not wrap onto them).
+  std::array<std::uint8_t, 32> cover_{};
+  std::size_t reach_ = 0;
 };
 
 }  // namespace lanterwick
