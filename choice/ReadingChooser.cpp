@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <limits>
-#include <optional>
 
 #include "choice/ChoiceHash.h"
 #include "choice/OwnWords.h"
@@ -793,18 +792,21 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
   std::memset(static_cast<void*>(out.data()), 0, n * sizeof(ReadingChoice));
   // The user's words come first, and what they settle is not asked again:
   // looked for in the same pass, a place ahead of it.
-  std::optional<UserWordsPass> user;
-  if (options.userWords && !options.userWords->Empty())
-    user.emplace(*options.userWords, cps.first(n), out.first(n));
-  if (user && !user->Singles()) {
-    OwnWordsAndLightTones<true>(words, ids.first(n), out.first(n), options,
-                                &*user);
-  } else {
-    // Words of one character, rarer, are looked for in a pass of their own.
-    if (user)
-      for (std::size_t i = 0; i < n; ++i) user->At(i);
+  if (options.userWords == nullptr || options.userWords->Empty()) {
     OwnWordsAndLightTones<false>(words, ids.first(n), out.first(n), options,
                                  nullptr);
+  } else {
+    UserWordsPass user(*options.userWords, cps.first(n), out.first(n));
+    if (!user.Singles()) {
+      OwnWordsAndLightTones<true>(words, ids.first(n), out.first(n), options,
+                                  &user);
+    } else {
+      // Words of one character, rarer, are looked for in a pass of their
+      // own.
+      for (std::size_t i = 0; i < n; ++i) user.At(i);
+      OwnWordsAndLightTones<false>(words, ids.first(n), out.first(n), options,
+                                   nullptr);
+    }
   }
   if (options.toneChange)
     ChangeTones(words, ids.first(n), out.first(n), options.lightTone);

@@ -621,29 +621,20 @@ void UserWords::Add(std::span<const UserWord> words) {
   impl_->chars.reserve(impl_->chars.size() + chars);
   impl_->readings.reserve(impl_->readings.size() + chars);
   for (const UserWord& w : words) impl_->Add(w);
-}
-
-std::size_t UserWords::Size() const { return impl_->words; }
-
-UserWordsPass::UserWordsPass(const UserWords& words,
-                             std::span<const char32_t> cps,
-                             std::span<ReadingChoice> out)
-    : m_(*words.impl_),
-      filter_{m_.pairs.data(), m_.singles.empty() ? nullptr : m_.singles.data(),
-              m_.farSingles},
-      s_(cps.data()),
-      n_(m_.words == 0 ? 0 : std::min(cps.size(), out.size())),
-      out_(out.data()) {
-  static_assert(UserWords::kMaxLength <= 32);
+  size_ = impl_->words;
+  pairs_ = impl_->pairs.data();
+  singles_ = impl_->singles.empty() ? nullptr : impl_->singles.data();
+  farSingles_ = impl_->farSingles;
 }
 
 // Out of the pass's loop, which it would crowd: words start at few places.
 void UserWordsPass::Match(std::size_t i, bool pair) {
   if (i >= n_) return;  // an empty list, or past `out`
+  const UserWords::Impl& m = *words_.impl_;
   std::size_t length = 0;
-  const std::uint32_t e = m_.Longest(s_ + i, n_ - i, pair, length);
+  const std::uint32_t e = m.Longest(s_ + i, n_ - i, pair, length);
   if (e == 0) return;
-  const UserWords::Impl::Reading* const r = m_.readings.data() + (e - 1);
+  const UserWords::Impl::Reading* const r = m.readings.data() + (e - 1);
   for (std::size_t k = 0; k < length; ++k) {
     // Longer wins; of two as long, the one that started first.
     std::uint8_t& covered = cover_[(i + k) % 32];

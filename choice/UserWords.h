@@ -156,8 +156,8 @@ class UserWords {
   // kMaxLength, or without one reading per character, are left out.
   void Add(std::span<const UserWord> words);
 
-  std::size_t Size() const;
-  bool Empty() const { return Size() == 0; }
+  std::size_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
 
   // For every character some word covers, sets out[i] to that word's
   // reading as evidence: the table's index where the table lists it, else
@@ -184,6 +184,11 @@ class UserWords {
   struct Impl;
   friend class UserWordsPass;
   std::unique_ptr<Impl> impl_;
+  // Of impl_, for a pass to start without a call.
+  std::size_t size_ = 0;
+  const std::uint64_t* pairs_ = nullptr;
+  const std::uint64_t* singles_ = nullptr;  // null without words of one
+  bool farSingles_ = false;
 };
 
 // UserWords::Apply a place at a time, for a pass of the caller's own along the
@@ -192,7 +197,12 @@ class UserWords {
 class UserWordsPass {
  public:
   UserWordsPass(const UserWords& words, std::span<const char32_t> cps,
-                std::span<ReadingChoice> out);
+                std::span<ReadingChoice> out)
+      : words_(words),
+        filter_{words.pairs_, words.singles_, words.farSingles_},
+        s_(cps.data()),
+        n_(words.Empty() ? 0 : std::min(cps.size(), out.size())),
+        out_(out.data()) {}
 
   // The test before Match, copied into the caller's registers: stores to
   // `out` may alias anything the pass would read through `this`.
@@ -226,7 +236,7 @@ class UserWordsPass {
   }
 
  private:
-  const UserWords::Impl& m_;
+  const UserWords& words_;
   Filter filter_;
   const char32_t* s_;
   std::size_t n_;
@@ -235,6 +245,7 @@ class UserWordsPass {
   // places before reach_, the end of the furthest word so far (every such
   // place from the current one on was set by a word that began at most
   // kMaxLength places back, so the ring does not wrap onto them).
+  static_assert(UserWords::kMaxLength <= 32);
   std::array<std::uint8_t, 32> cover_{};
   std::size_t reach_ = 0;
 };
