@@ -790,9 +790,24 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
   // Most characters have one reading: clear all, then visit the others.
   static_assert(static_cast<int>(ChoiceSource::kSingle) == 0);
   std::memset(static_cast<void*>(out.data()), 0, n * sizeof(ReadingChoice));
-  // The user's words come first, and what they settle is not asked again.
-  if (options.userWords) options.userWords->Apply(cps.first(n), out.first(n));
-  OwnWordsAndLightTones(words, ids.first(n), out.first(n), options);
+  // The user's words come first, and what they settle is not asked again:
+  // looked for in the same pass, a place ahead of it.
+  if (options.userWords == nullptr || options.userWords->Empty()) {
+    OwnWordsAndLightTones<false>(words, ids.first(n), out.first(n), options,
+                                 nullptr);
+  } else {
+    UserWordsPass user(*options.userWords, cps.first(n), out.first(n));
+    if (!user.Singles()) {
+      OwnWordsAndLightTones<true>(words, ids.first(n), out.first(n), options,
+                                  &user);
+    } else {
+      // Words of one character, rarer, are looked for in a pass of their
+      // own.
+      for (std::size_t i = 0; i < n; ++i) user.At(i);
+      OwnWordsAndLightTones<false>(words, ids.first(n), out.first(n), options,
+                                   nullptr);
+    }
+  }
   if (options.toneChange)
     ChangeTones(words, ids.first(n), out.first(n), options.lightTone);
 }
@@ -913,10 +928,12 @@ constexpr std::size_t kMaxOwn = ReadingChooser::kMaxOwnWord;
 // cut across, the longest covering a character, the first of equals. With
 // lightTone, the characters no listed word covers go through the light-tone
 // rules. One pass, so that the segmentation asked about is still held.
+template <bool kUser>
 void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
                                            std::span<const std::uint32_t> ids,
                                            std::span<ReadingChoice> out,
-                                           const ChooseOptions& options) const {
+                                           const ChooseOptions& options,
+                                           UserWordsPass* user) const {
   const std::span<const char32_t> cps = words.Line();
   const std::size_t n = cps.size();
   // Copies held in registers: a choice written to `out` may alias any
@@ -926,11 +943,17 @@ void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
   const std::uint8_t* const readings = readings_.data();
   const std::uint8_t* const flags = flags_.data();
   const std::size_t known = readings_.size();
+  const UserWordsPass::Filter filter =
+      kUser ? user->filter() : UserWordsPass::Filter{};
   // The word found starting at each of the last kMaxOwn places, if any;
   // kept only while a word found lately may cover the place.
   std::array<const OwnWord*, kMaxOwn> found{};
   std::size_t lastFound = n + kMaxOwn;  // none yet
   for (std::size_t p = 0; p < n; ++p) {
+    if constexpr (kUser) {
+      if (p + 1 < n && filter.Pair(cps[p], cps[p + 1])) [[unlikely]]
+        user->Match(p, true);
+    }
     const std::uint32_t id = ids[p];
     // Most characters: one reading, no own word starting or found near, no
     // light syllable by rule; nothing below would change them. (An id the
@@ -942,8 +965,8 @@ void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
     const unsigned count = id < known ? readings[id] : 0;
     // Settled by the user's words (only they have set a choice yet): no
     // other evidence counts, but the light tone applies as to any word.
-    const bool user = out[p].source != ChoiceSource::kSingle;
-    if (count > 1 && !user) out[p] = ChooseOne(words, p, id, count);
+    const bool settled = out[p].source != ChoiceSource::kSingle;
+    if (count > 1 && !settled) out[p] = ChooseOne(words, p, id, count);
     const char32_t c = cps[p];
     const OwnWord* here = nullptr;
     if (p + 1 < n) {
@@ -958,7 +981,7 @@ void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
       found[p % kMaxOwn] = here;
     }
     if (here != nullptr) lastFound = p;
-    if (p - lastFound < kMaxOwn && !user) [[unlikely]] {
+    if (p - lastFound < kMaxOwn && !settled) [[unlikely]] {
       if (DecideByOwnWord(cps, ids, out, found, p, options)) continue;
     }
     if (lightTone && p > 0 && (c == cps[p - 1] || MayBeLightByRule(c)) &&

@@ -34,6 +34,7 @@ namespace lanterwick {
 class Segmenter;
 struct OwnWord;
 class UserWords;
+class UserWordsPass;
 
 enum class ChoiceSource : std::uint8_t {
   kSingle,    // nothing to choose: no row, or one reading
@@ -108,10 +109,12 @@ class ReadingChooser {
             unsigned readings) const;
   ReadingChoice ChooseOne(Segmenter& words, std::size_t p, std::uint32_t id,
                           unsigned readings) const;
+  template <bool kUser>
   void OwnWordsAndLightTones(Segmenter& words,
                              std::span<const std::uint32_t> ids,
                              std::span<ReadingChoice> out,
-                             const ChooseOptions& options) const;
+                             const ChooseOptions& options,
+                             UserWordsPass* user) const;
   bool DecideByOwnWord(std::span<const char32_t> cps,
                        std::span<const std::uint32_t> ids,
                        std::span<ReadingChoice> out,

@@ -417,8 +417,6 @@ struct UserWords::Impl {
     std::uint8_t index;  // in the table's group
     std::uint16_t own;   // or, when the table lacks it, the syllable
   };
-  static constexpr unsigned kPairBits = 18;
-  static constexpr char32_t kSetLimit = 0x40000;  // beyond: every start probes
   static constexpr unsigned kValueBits = 24;
   static constexpr std::uint64_t kValueMask = (1u << kValueBits) - 1;
   // Set on a key some longer word goes on from: a probe stops at the first
@@ -457,19 +455,8 @@ struct UserWords::Impl {
     h ^= h >> 29;
     return h * 0x9E3779B97F4A7C15ull;
   }
-  // A pair's bit from each character's own product, so that a pass along a
-  // text multiplies each character once.
-  static std::uint32_t Product(char32_t c) {
-    return static_cast<std::uint32_t>(c) * 0x9E3779B1u;
-  }
-  static std::uint32_t PairOf(std::uint32_t a, std::uint32_t b) {
-    return (((a << 13) | (a >> 19)) ^ b) >> (32 - kPairBits);
-  }
   static std::uint32_t Pair(char32_t a, char32_t b) {
     return PairOf(Product(a), Product(b));
-  }
-  static bool Test(const std::uint64_t* set, std::uint32_t bit) {
-    return set[bit / 64] >> (bit % 64) & 1;
   }
   static void Set(std::vector<std::uint64_t>& set, std::uint32_t bit) {
     set[bit / 64] |= std::uint64_t{1} << (bit % 64);
@@ -634,62 +621,36 @@ void UserWords::Add(std::span<const UserWord> words) {
   impl_->chars.reserve(impl_->chars.size() + chars);
   impl_->readings.reserve(impl_->readings.size() + chars);
   for (const UserWord& w : words) impl_->Add(w);
+  size_ = impl_->words;
+  pairs_ = impl_->pairs.data();
+  singles_ = impl_->singles.empty() ? nullptr : impl_->singles.data();
+  farSingles_ = impl_->farSingles;
 }
 
-std::size_t UserWords::Size() const { return impl_->words; }
-
-namespace {
-
-// The pass along a line, with or without words of one character to test
-// for: most places then cost one bit test on the pair starting there.
-template <bool kSingles, typename Impl, typename Match>
-void FindWords(const Impl& m, const char32_t* s, std::size_t n, Match&& match) {
-  const std::uint64_t* const pairs = m.pairs.data();
-  std::uint32_t next = Impl::Product(s[0]);
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    const std::uint32_t here = next;
-    next = Impl::Product(s[i + 1]);
-    const bool pair = Impl::Test(pairs, Impl::PairOf(here, next));
-    if (!pair && !(kSingles && m.IsSingle(s[i]))) continue;
-    match(i, pair);
+// Out of the pass's loop, which it would crowd: words start at few places.
+void UserWordsPass::Match(std::size_t i, bool pair) {
+  if (i >= n_) return;  // an empty list, or past `out`
+  const UserWords::Impl& m = *words_.impl_;
+  std::size_t length = 0;
+  const std::uint32_t e = m.Longest(s_ + i, n_ - i, pair, length);
+  if (e == 0) return;
+  const UserWords::Impl::Reading* const r = m.readings.data() + (e - 1);
+  for (std::size_t k = 0; k < length; ++k) {
+    // Longer wins; of two as long, the one that started first.
+    std::uint8_t& covered = cover_[(i + k) % 32];
+    if (i + k < reach_ && covered >= length) continue;
+    covered = static_cast<std::uint8_t>(length);
+    out_[i + k] = {r[k].index, ChoiceSource::kEvidence, 0, r[k].own};
   }
-  if (kSingles && m.IsSingle(s[n - 1])) match(n - 1, false);
+  reach_ = std::max(reach_, i + length);
 }
-
-}  // namespace
 
 void UserWords::Apply(std::span<const char32_t> cps,
                       std::span<ReadingChoice> out) const {
-  const Impl& m = *impl_;
   const std::size_t n = std::min(cps.size(), out.size());
-  if (m.words == 0 || n == 0) return;
-  // cover[k % 32]: the length of the word that set place k, for the places
-  // before `reach`, the end of the furthest word so far (every such place
-  // from the current one on was set by a word that began at most
-  // kMaxLength places back, so the ring does not wrap onto them).
-  static_assert(kMaxLength <= 32);
-  std::array<std::uint8_t, 32> cover{};
-  std::size_t reach = 0;
-  const char32_t* const s = cps.data();
-  // Out of the pass's loop, which it would crowd: words start at few places.
-  const auto match = [&](std::size_t i, bool pair) __attribute__((noinline)) {
-    std::size_t length = 0;
-    const std::uint32_t e = m.Longest(s + i, n - i, pair, length);
-    if (e == 0) return;
-    const Impl::Reading* const r = m.readings.data() + (e - 1);
-    for (std::size_t k = 0; k < length; ++k) {
-      // Longer wins; of two as long, the one that started first.
-      std::uint8_t& covered = cover[(i + k) % 32];
-      if (i + k < reach && covered >= length) continue;
-      covered = static_cast<std::uint8_t>(length);
-      out[i + k] = {r[k].index, ChoiceSource::kEvidence, 0, r[k].own};
-    }
-    reach = std::max(reach, i + length);
-  };
-  if (!m.singles.empty() || m.farSingles)
-    FindWords<true>(m, s, n, match);
-  else
-    FindWords<false>(m, s, n, match);
+  if (impl_->words == 0 || n == 0) return;
+  UserWordsPass pass(*this, cps, out);
+  for (std::size_t i = 0; i < n; ++i) pass.At(i);
 }
 
 }  // namespace lanterwick

@@ -156,8 +156,8 @@ class UserWords {
   // kMaxLength, or without one reading per character, are left out.
   void Add(std::span<const UserWord> words);
 
-  std::size_t Size() const;
-  bool Empty() const { return Size() == 0; }
+  std::size_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
 
   // For every character some word covers, sets out[i] to that word's
   // reading as evidence: the table's index where the table lists it, else
@@ -166,8 +166,88 @@ class UserWords {
   void Apply(std::span<const char32_t> cps, std::span<ReadingChoice> out) const;
 
  private:
+  // A pair of characters starting a word of two or more sets a bit of a
+  // filter, from each character's own product, so that a pass along a text
+  // multiplies each character once.
+  static constexpr unsigned kPairBits = 18;
+  static constexpr char32_t kSetLimit = 0x40000;  // beyond: every start probes
+  static std::uint32_t Product(char32_t c) {
+    return static_cast<std::uint32_t>(c) * 0x9E3779B1u;
+  }
+  static std::uint32_t PairOf(std::uint32_t a, std::uint32_t b) {
+    return (((a << 13) | (a >> 19)) ^ b) >> (32 - kPairBits);
+  }
+  static bool Test(const std::uint64_t* set, std::uint32_t bit) {
+    return set[bit / 64] >> (bit % 64) & 1;
+  }
+
   struct Impl;
+  friend class UserWordsPass;
   std::unique_ptr<Impl> impl_;
+  // Of impl_, for a pass to start without a call.
+  std::size_t size_ = 0;
+  const std::uint64_t* pairs_ = nullptr;
+  const std::uint64_t* singles_ = nullptr;  // null without words of one
+  bool farSingles_ = false;
+};
+
+// UserWords::Apply a place at a time, for a pass of the caller's own along the
+// line (the chooser's), so that the line is walked once: At(i) for every i from
+// 0 up, each before out[i] is read. Most places cost one bit test.
+class UserWordsPass {
+ public:
+  UserWordsPass(const UserWords& words, std::span<const char32_t> cps,
+                std::span<ReadingChoice> out)
+      : words_(words),
+        filter_{words.pairs_, words.singles_, words.farSingles_},
+        s_(cps.data()),
+        n_(words.Empty() ? 0 : std::min(cps.size(), out.size())),
+        out_(out.data()) {}
+
+  // The test before Match, copied into the caller's registers: stores to
+  // `out` may alias anything the pass would read through `this`.
+  struct Filter {
+    const std::uint64_t* pairs;
+    const std::uint64_t* singles;  // null without words of one character
+    bool far;
+    bool Pair(char32_t a, char32_t b) const {
+      return UserWords::Test(pairs, UserWords::PairOf(UserWords::Product(a),
+                                                      UserWords::Product(b)));
+    }
+    bool Single(char32_t c) const {
+      return c < UserWords::kSetLimit
+                 ? singles != nullptr && UserWords::Test(singles, c)
+                 : far;
+    }
+  };
+  Filter filter() const { return filter_; }
+  // Whether the list has words of one character, which every place may
+  // start.
+  bool Singles() const { return filter_.singles != nullptr || filter_.far; }
+
+  // At place i, where `pair`: i + 1 < n and filter().Pair(cps[i], cps[i + 1]);
+  // called when that or filter().Single(cps[i]) holds.
+  void Match(std::size_t i, bool pair);
+  // The pass itself: At(i) for every i from 0 up, each before out[i] is read.
+  void At(std::size_t i) {
+    const bool pair = i + 1 < n_ && filter_.Pair(s_[i], s_[i + 1]);
+    if (pair || filter_.Single(s_[i])) [[unlikely]]
+      Match(i, pair);
+  }
+
+ private:
+  const UserWords& words_;
+  Filter filter_;
+  const char32_t* s_;
+  std::size_t n_;
+  ReadingChoice* out_;
+  // cover_[k % 32]: the length of the word that set place k, for the
+  // places before reach_, the end of the furthest word so far (every such
+  // place from the current one on was set by a word that began at most
+  // kMaxLength places back, so the ring does not wrap onto them).
+  static_assert(UserWords::kMaxLength <= 32);
+  std::array<std::uint8_t, 32> cover_{};
+  std::size_t reach_ = 0;
 };
 
 }  // namespace lanterwick

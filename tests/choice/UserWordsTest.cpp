@@ -376,22 +376,30 @@ TEST(UserWordsTest, UserWordsWinOverTheCarriedDataAndTheModel) {
 }
 
 TEST(UserWordsTest, LongestWordWinsThenTheFirst) {
-  UserWords words(CarriedTable());
-  words.Add(ParseUserWords("长\tcháng\n"
-                           "长大\tzhǎng dà\n"
-                           "长大成人\tcháng dài chéng rén\n"  // longest
-                           "大成\tdǎ chěng\n"
-                           "成人\tchèng rēn\n")
-                .words);
-  // 长大成人 covers all four; 大成 and 成人, though later, are shorter.
-  EXPECT_EQ(Best(U"长大成人", &words), "cháng dài chéng rén");
-  // 长大 beats 长; 大成 and 成人 tie over 成, and 大成 starts first.
-  EXPECT_EQ(Best(U"长大成", &words), "zhǎng dà chěng");
-  EXPECT_EQ(Best(U"大成人", &words), "dǎ chěng rēn");
-  // A later list's reading replaces an earlier one's for the same word.
-  words.Add(ParseUserWords("长大\tcháng dà\n").words);
-  EXPECT_EQ(Best(U"长大成", &words), "cháng dà chěng");
-  EXPECT_EQ(words.Size(), 5u);
+  // Found along the chooser's own pass, or (with a word of one character,
+  // which any place may start) in one of their own: the same either way.
+  for (const bool single : {false, true}) {
+    SCOPED_TRACE(single ? "with a word of one character" : "without");
+    UserWords words(CarriedTable());
+    words.Add(ParseUserWords(std::string(single ? "长\tcháng\n" : "") +
+                             "长大\tzhǎng dà\n"
+                             "长大成人\tcháng dài chéng rén\n"  // longest
+                             "大成\tdǎ chěng\n"
+                             "成人\tchèng rēn\n")
+                  .words);
+    // 长大成人 covers all four; 大成 and 成人, though later, are shorter.
+    EXPECT_EQ(Best(U"长大成人", &words), "cháng dài chéng rén");
+    // 长大 beats 长; 大成 and 成人 tie over 成, and 大成 starts first.
+    EXPECT_EQ(Best(U"长大成", &words), "zhǎng dà chěng");
+    EXPECT_EQ(Best(U"大成人", &words), "dǎ chěng rēn");
+    // A word may end the line, and start right after another.
+    EXPECT_EQ(Best(U"长大长大", &words), "zhǎng dà zhǎng dà");
+    EXPECT_EQ(Best(U"长", &words), single ? "cháng" : Best(U"长", nullptr));
+    // A later list's reading replaces an earlier one's for the same word.
+    words.Add(ParseUserWords("长大\tcháng dà\n").words);
+    EXPECT_EQ(Best(U"长大成", &words), "cháng dà chěng");
+    EXPECT_EQ(words.Size(), single ? 5u : 4u);
+  }
 }
 
 TEST(UserWordsTest, ToneChangeAppliesOnTop) {
