@@ -22,18 +22,6 @@ char16_t Lower(char16_t c) {
   return c;
 }
 
-// Where a syllable puts its tone mark: on a or e, else on the o of ou, else
-// on the last vowel, else on the m or n of a syllabic nasal.
-std::size_t ToneLetter(std::u16string_view s) {
-  const std::size_t ae = s.find_first_of(u"aeê");
-  if (ae != s.npos) return ae;
-  const std::size_t ou = s.find(u"ou");
-  if (ou != s.npos) return ou;
-  const std::size_t vowel = s.find_last_of(u"iouü");
-  if (vowel != s.npos) return vowel;
-  return s.find_first_of(u"mn");
-}
-
 std::u16string Mark(std::u16string_view toneless, int tone) {
   std::u16string s(toneless);
   if (tone < 1 || tone > 4) return s;

@@ -101,6 +101,16 @@ std::u16string StyleReadings(std::u16string_view readings, ToneStyle style) {
   return out;
 }
 
+std::size_t ToneLetter(std::u16string_view s) {
+  const std::size_t ae = s.find_first_of(u"aeê");
+  if (ae != s.npos) return ae;
+  const std::size_t ou = s.find(u"ou");
+  if (ou != s.npos) return ou;
+  const std::size_t vowel = s.find_last_of(u"iouü");
+  if (vowel != s.npos) return vowel;
+  return s.find_first_of(u"mn");
+}
+
 std::u16string RetoneReading(std::u16string_view reading, int tone,
                              ToneStyle style) {
   std::u16string base = StyleReadings(reading, ToneStyle::kNone);

@@ -49,6 +49,11 @@ int ToneOf(std::u16string_view reading);
 // from the tones: equal readings stay, empty ones too.
 std::u16string StyleReadings(std::u16string_view readings, ToneStyle style);
 
+// Where a toneless syllable (small letters) puts its tone mark: on a or e,
+// else on the o of ou, else on the last vowel, else on the m or n of a
+// syllabic nasal; npos when none.
+std::size_t ToneLetter(std::u16string_view syllable);
+
 // One reading in `tone` (1 to 4, or 5 for light) instead of its own, in
 // `style`: yī, 2 -> yí; zǐ, 5 -> zi; for the tone change of 一 and 不 and
 // light syllables.

@@ -14,6 +14,7 @@
 #include "dictionary/CharTable.h"
 #include "dictionary/GroupSet.h"
 #include "pinyin/SyllableList.h"
+#include "pinyin/Tones.h"
 #include "text/Utf.h"
 
 namespace lanterwick {
@@ -37,18 +38,6 @@ constexpr TonedLetters kToned[] = {
 constexpr std::u16string_view kMarks = u"\u0304\u0301\u030C\u0300";
 
 std::string Utf8(std::u16string_view s) { return Utf16ToUtf8(s); }
-
-// Where a syllable puts its tone mark: on a or e, else on the o of ou, else
-// on the last vowel, else on the m or n of a syllabic nasal.
-std::size_t ToneLetter(std::u16string_view s) {
-  const std::size_t ae = s.find_first_of(u"aeê");
-  if (ae != s.npos) return ae;
-  const std::size_t ou = s.find(u"ou");
-  if (ou != s.npos) return ou;
-  const std::size_t vowel = s.find_last_of(u"iouü");
-  if (vowel != s.npos) return vowel;
-  return s.find_first_of(u"mn");
-}
 
 // Why `reading` is not well-formed pinyin as the table writes it, or "".
 std::string ReadingFault(std::u16string_view reading) {
