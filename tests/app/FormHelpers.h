@@ -1,9 +1,13 @@
 // Shared helpers for the window tests.
 #pragma once
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <QtTest>
 
@@ -24,4 +28,29 @@ T* Control(QWidget& form, const char* name) {
 // The core's annotation of `input` with the carried table.
 inline QString CoreAnnotation(const QString& input) {
   return AnnotateWhole(lanterwick::CarriedTable(), input);
+}
+
+// The popup menu once it is open (null if none opens), the texts of its
+// reading entries, and closing it.
+inline QMenu* OpenMenu() {
+  QMenu* menu = nullptr;
+  (void)QTest::qWaitFor([&] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu != nullptr;
+  });
+  return menu;
+}
+
+inline QStringList ReadingEntries(QMenu* menu) {
+  QStringList texts;
+  for (QAction* action : menu->actions())
+    if (action->objectName() == QLatin1String("Reading"))
+      texts << action->text();
+  return texts;
+}
+
+inline void CloseMenu(QMenu* menu) {
+  menu->close();
+  (void)QTest::qWaitFor(
+      [] { return QApplication::activePopupWidget() == nullptr; });
 }

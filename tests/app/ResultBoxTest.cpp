@@ -62,29 +62,6 @@ QString LongInput() {
   return qScopeGuard([mode] { mode->setCurrentIndex(0); });
 }
 
-QMenu* OpenMenu() {
-  QMenu* menu = nullptr;
-  (void)QTest::qWaitFor([&] {
-    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    return menu != nullptr;
-  });
-  return menu;
-}
-
-QStringList ReadingEntries(QMenu* menu) {
-  QStringList texts;
-  for (QAction* action : menu->actions())
-    if (action->objectName() == QLatin1String("Reading"))
-      texts << action->text();
-  return texts;
-}
-
-void CloseMenu(QMenu* menu) {
-  menu->close();
-  (void)QTest::qWaitFor(
-      [] { return QApplication::activePopupWidget() == nullptr; });
-}
-
 QMessageBox* Message(TForm1& form) {
   return form.findChild<QMessageBox*>(QStringLiteral("FileMessage"));
 }

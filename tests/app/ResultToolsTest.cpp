@@ -49,29 +49,6 @@ QPoint PointOf(TForm1& form, int position) {
   return memo->viewport()->mapTo(&form, rect.center() + QPoint(3, 0));
 }
 
-QMenu* OpenMenu() {
-  QMenu* menu = nullptr;
-  (void)QTest::qWaitFor([&] {
-    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    return menu != nullptr;
-  });
-  return menu;
-}
-
-QStringList ReadingEntries(QMenu* menu) {
-  QStringList texts;
-  for (QAction* action : menu->actions())
-    if (action->objectName() == QLatin1String("Reading"))
-      texts << action->text();
-  return texts;
-}
-
-void CloseMenu(QMenu* menu) {
-  menu->close();
-  (void)QTest::qWaitFor(
-      [] { return QApplication::activePopupWidget() == nullptr; });
-}
-
 // The coloured ranges of the block holding `position`.
 QList<QTextLayout::FormatRange> Coloured(QPlainTextEdit* memo, int position) {
   QList<QTextLayout::FormatRange> ranges;
