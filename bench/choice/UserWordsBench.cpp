@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Corpus.h"
 #include "annotation/Utf8Annotator.h"
 #include "choice/Syllables.h"
 #include "choice/UserWords.h"
@@ -28,21 +29,6 @@
 namespace {
 
 using namespace lanterwick;
-
-std::string ReadCorpus() {
-  std::vector<std::string> dirs;
-  if (const char* env = std::getenv("LANTERWICK_CORPUS")) dirs.push_back(env);
-  dirs.push_back(LANTERWICK_SOURCE_DIR "/../shared/corpus");
-  dirs.push_back(LANTERWICK_SOURCE_DIR "/../../shared/corpus");
-  for (const std::string& dir : dirs) {
-    std::ifstream in(dir + "/prose.txt", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    if (!s.str().empty()) return s.str();
-  }
-  std::cerr << "corpus not found; set LANTERWICK_CORPUS\n";
-  return {};
-}
 
 const std::string& Prose() {
   static const std::string text = ReadCorpus();
