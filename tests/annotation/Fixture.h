@@ -1,9 +1,15 @@
 // A small table for the annotation tests.
 #pragma once
 
-#include <string>
+#include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "annotation/Utf8Annotator.h"
 #include "dictionary/CharTable.h"
+#include "text/Utf.h"
 
 namespace lanterwick::testing {
 
@@ -27,6 +33,29 @@ inline const DBList& FixtureTable() {
     return t;
   }();
   return table;
+}
+
+// The UTF-8 annotator's output for `text` with `table`, fed in chunks of
+// `chunk` bytes; every step is expected to succeed.
+inline std::string Utf8Run(const DBList& table, std::u16string_view text,
+                           const RenderOptions& options,
+                           std::size_t chunk = std::string::npos) {
+  std::string out;
+  Utf8Annotator a(
+      table,
+      [&](const char* p, std::size_t n) {
+        out.append(p, n);
+        return true;
+      },
+      options);
+  const std::string in = Utf16ToUtf8(text);
+  a.Begin();
+  for (std::size_t i = 0; i < in.size(); i += chunk)
+    EXPECT_EQ(a.Feed(std::string_view(in).substr(i, chunk)),
+              Utf8Annotator::Status::kOk);
+  EXPECT_EQ(a.End(), Utf8Annotator::Status::kOk);
+  EXPECT_EQ(a.Close(), Utf8Annotator::Status::kOk);
+  return out;
 }
 
 }  // namespace lanterwick::testing

@@ -61,22 +61,7 @@ RenderOptions With(ReadingMode mode, ToneStyle tone = ToneStyle::kMarks,
 // The UTF-8 annotator's output for `text`, fed in chunks of `chunk` bytes.
 std::string Utf8Run(std::u16string_view text, const RenderOptions& options,
                     std::size_t chunk) {
-  std::string out;
-  Utf8Annotator a(
-      FixtureTable(),
-      [&](const char* p, std::size_t n) {
-        out.append(p, n);
-        return true;
-      },
-      options);
-  const std::string in = Utf16ToUtf8(text);
-  a.Begin();
-  for (std::size_t i = 0; i < in.size(); i += chunk)
-    EXPECT_EQ(a.Feed(std::string_view(in).substr(i, chunk)),
-              Utf8Annotator::Status::kOk);
-  EXPECT_EQ(a.End(), Utf8Annotator::Status::kOk);
-  EXPECT_EQ(a.Close(), Utf8Annotator::Status::kOk);
-  return out;
+  return testing::Utf8Run(FixtureTable(), text, options, chunk);
 }
 
 TEST(Render, ModesAndToneStylesInBothAnnotators) {

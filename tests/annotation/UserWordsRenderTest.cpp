@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Fixture.h"
 #include "annotation/Annotate.h"
 #include "annotation/Utf8Annotator.h"
 #include "choice/UserWords.h"
@@ -36,19 +37,7 @@ RenderOptions With(ReadingMode mode, ToneStyle tone = ToneStyle::kMarks,
 }
 
 std::string Utf8Run(std::u16string_view text, const RenderOptions& options) {
-  std::string out;
-  Utf8Annotator a(
-      CarriedTable(),
-      [&](const char* p, std::size_t n) {
-        out.append(p, n);
-        return true;
-      },
-      options);
-  a.Begin();
-  EXPECT_EQ(a.Feed(Utf16ToUtf8(text)), Utf8Annotator::Status::kOk);
-  EXPECT_EQ(a.End(), Utf8Annotator::Status::kOk);
-  EXPECT_EQ(a.Close(), Utf8Annotator::Status::kOk);
-  return out;
+  return testing::Utf8Run(CarriedTable(), text, options);
 }
 
 TEST(UserWordsRender, ReadingsTheTableLacksInEveryStyle) {
