@@ -127,28 +127,35 @@ void BM_ParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
+// One --best run of the command line's annotator over Input(), with `list`
+// (or none); the bytes it wrote.
+std::size_t RunBest(const UserWords* list) {
+  RenderOptions options;
+  options.mode = ReadingMode::kBest;
+  options.userWords = list;
+  std::size_t written = 0;
+  Utf8Annotator a(
+      CarriedTable(),
+      [&](const char*, std::size_t n) {
+        written += n;
+        return true;
+      },
+      options);
+  a.Begin();
+  a.Feed(Input());
+  a.End();
+  a.Close();
+  return written;
+}
+
 // The command line's --best run, without (0) the list, with it (1), or
 // with the reversed list (2).
 void BM_Best(benchmark::State& state) {
   const std::unique_ptr<UserWords> words =
       Load(state.range(0) == 2 ? ReversedListText() : ListText());
-  RenderOptions options;
-  options.mode = ReadingMode::kBest;
-  if (state.range(0) != 0) options.userWords = words.get();
   std::size_t written = 0;
-  for (auto _ : state) {
-    Utf8Annotator a(
-        CarriedTable(),
-        [&](const char*, std::size_t n) {
-          written += n;
-          return true;
-        },
-        options);
-    a.Begin();
-    a.Feed(Input());
-    a.End();
-    a.Close();
-  }
+  for (auto _ : state)
+    written += RunBest(state.range(0) != 0 ? words.get() : nullptr);
   benchmark::DoNotOptimize(written);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(Input().size()));
@@ -177,24 +184,9 @@ void Summary() {
   double best[3] = {1e9, 1e9, 1e9};
   for (int round = 0; round < 5; ++round) {
     for (int with = 0; with < 3; ++with) {
-      RenderOptions options;
-      options.mode = ReadingMode::kBest;
-      if (with == 1) options.userWords = words.get();
-      if (with == 2) options.userWords = reversed.get();
-      std::size_t written = 0;
+      const UserWords* const list[3] = {nullptr, words.get(), reversed.get()};
       const auto t0 = Clock::now();
-      Utf8Annotator a(
-          CarriedTable(),
-          [&](const char*, std::size_t n) {
-            written += n;
-            return true;
-          },
-          options);
-      a.Begin();
-      a.Feed(Input());
-      a.End();
-      a.Close();
-      benchmark::DoNotOptimize(written);
+      benchmark::DoNotOptimize(RunBest(list[with]));
       best[with] = std::min(best[with], seconds(Clock::now() - t0));
     }
   }
