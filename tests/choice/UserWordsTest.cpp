@@ -402,6 +402,31 @@ TEST(UserWordsTest, LongestWordWinsThenTheFirst) {
   }
 }
 
+TEST(UserWordsTest, WordsAreFoundWhateverTheirFirstCharacter) {
+  // First characters far apart (Latin, punctuation, a supplementary plane),
+  // from two lists: a test along the line that passes places by must not
+  // pass these by.
+  UserWords words(CarriedTable());
+  words.Add(ParseUserWords("行走\tháng zǒu\n").words);
+  words.Add(ParseUserWords("T恤\ttī xù\n"
+                           "𠮷野\tjī yè\n"
+                           "，行\tdòu xīng\n")
+                .words);
+  struct Case {
+    std::u32string_view line;
+    std::string want;
+  };
+  const Case cases[] = {
+      {U"行走", "háng zǒu"},           // the first list's
+      {U"aT恤b", "tī xù"},             // Latin, amid Latin
+      {U"买𠮷野家", "mǎi jī yè jiā"},  // beyond the BMP
+      {U"走，行", "zǒu dòu xīng"},     // punctuation
+      {U"行", Best(U"行", nullptr)},   // a first character ending the line
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Best(c.line, &words), c.want) << "case " << &c - cases;
+}
+
 TEST(UserWordsTest, ToneChangeAppliesOnTop) {
   UserWords words(CarriedTable());
   words.Add(ParseUserWords("行\txìng\n").words);
