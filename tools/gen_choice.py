@@ -11,8 +11,10 @@ Sources (see THIRD_PARTY.md):
     labelled sentences the context model is trained on;
   * tools/data/sentences.txt: labelled sentences of our own, more training
     for the model (never held out by --cv: the CPP ones measure);
-  * tools/data/word_readings.txt: our corrections to phrase-pinyin-data's
-    readings of words, taken over it.
+  * tools/data/names.txt: readings of proper names and fixed terms of our
+    own (廊坊 fáng, 伯罗奔尼撒 bēn), and tools/data/word_readings.txt: our
+    corrections to phrase-pinyin-data's readings of words; both taken over
+    that data.
 
 What it writes, sorted, one record per line (each file's header says
 what its fields are); the build turns them into the chooser's arrays and
@@ -60,7 +62,9 @@ ROOT = os.path.normpath(os.path.join(HERE, os.pardir))
 DEFAULT_OUTPUT = os.path.join(ROOT, "choice", "data")
 TABLE = os.path.join(ROOT, "dictionary", "chartable.txt")
 OWN_SENTENCES = os.path.join(HERE, "data", "sentences.txt")
-WORD_READINGS = os.path.join(HERE, "data", "word_readings.txt")
+# Later lists win: our corrections over the names.
+WORD_READINGS = [os.path.join(HERE, "data", "names.txt"),
+                 os.path.join(HERE, "data", "word_readings.txt")]
 
 MAX_WORD = 8        # longest word looked up, in code units
 SPAN = 4            # segmentation window: this many units either side
@@ -709,8 +713,9 @@ def run(args):
     poly = {ch: r for ch, r in table.items() if len(r) > 1}
     counts = load_jieba(args.jieba)
     phrases = load_phrases(phrases_path)
-    if not args.without_own and os.path.isfile(WORD_READINGS):
-        apply_word_readings(WORD_READINGS, phrases)
+    for path in [] if args.without_own else WORD_READINGS:
+        if os.path.isfile(path):
+            apply_word_readings(path, phrases)
     pinlu = load_pinlu(args.unihan)
     cpp = load_cpp(cpp_dir)
     own = ([] if args.without_own or not os.path.isfile(OWN_SENTENCES)

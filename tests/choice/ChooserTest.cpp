@@ -583,7 +583,7 @@ TEST(ChooserTest, SettledIndexSaysWhatTheContextSettles) {
     std::size_t at;
     std::string_view reading;  // empty: nothing settles it
   } cases[] = {
-      {U"朴正熙来了。", 0, "piáo"}, {U"武康路40弄。", 5, "lòng"},
+      {U"朴成勇来了。", 0, "piáo"}, {U"武康路40弄。", 5, "lòng"},
       {U"一切都会好。", 2, "dōu"},  {U"成都会展。", 1, ""},
       {U"别弄坏了。", 1, ""},       {U"朴素。", 0, ""},
   };
