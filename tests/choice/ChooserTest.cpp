@@ -548,48 +548,30 @@ TEST(ChooserTest, ToneChangeOfYiAndBuIsAnOption) {
   }
 }
 
-// RuleIndex answers as Choose follows: the cross-validation of the training
-// reads it, so a rule that stops firing there, or fires at the wrong place,
-// shows here.
-TEST(ChooserTest, RuleIndexSaysWhatTheRulesGive) {
+// RuleIndex and SettledIndex answer as Choose follows: the cross-validation
+// of the training reads them, so a rule that stops firing there, or fires at
+// the wrong place, shows here. SettledIndex: what holds over any word (a
+// surname starting a name, the overriding rules); RuleIndex: the rules
+// followed where no word gives a reading.
+TEST(ChooserTest, RuleAndSettledIndexSayWhatChooseFollows) {
   const struct {
+    bool settled;  // SettledIndex, else RuleIndex
     std::u32string_view line;
     std::size_t at;
-    std::string_view reading;  // empty: no rule fires
+    std::string_view reading;  // empty: nothing fires
   } cases[] = {
-      {U"他姓曾。", 2, "zēng"}, {U"你得去。", 1, "děi"},
-      {U"跑得很快。", 1, "de"}, {U"慢慢地走。", 2, "de"},
-      {U"曾经来过。", 0, ""},   {U"行长。", 0, ""},
-      {U"你得去。", 0, ""},     {U"姓", 5, ""},
+      {false, U"他姓曾。", 2, "zēng"},    {false, U"你得去。", 1, "děi"},
+      {false, U"跑得很快。", 1, "de"},    {false, U"慢慢地走。", 2, "de"},
+      {false, U"曾经来过。", 0, ""},      {false, U"行长。", 0, ""},
+      {false, U"你得去。", 0, ""},        {false, U"姓", 5, ""},
+      {true, U"朴成勇来了。", 0, "piáo"}, {true, U"武康路40弄。", 5, "lòng"},
+      {true, U"一切都会好。", 2, "dōu"},  {true, U"成都会展。", 1, ""},
+      {true, U"别弄坏了。", 1, ""},       {true, U"朴素。", 0, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.at);
-    const int k = CarriedChooser().RuleIndex(c.line, c.at);
-    if (c.reading.empty()) {
-      EXPECT_EQ(k, -1);
-    } else {
-      ASSERT_GE(k, 0);
-      EXPECT_EQ(ReadingOf(c.line[c.at], static_cast<unsigned>(k)), c.reading);
-      EXPECT_EQ(ChooseLine(c.line)[c.at].index, k);
-    }
-  }
-}
-
-// SettledIndex answers what Choose follows before any word: a surname
-// starting a name, the overriding rules.
-TEST(ChooserTest, SettledIndexSaysWhatTheContextSettles) {
-  const struct {
-    std::u32string_view line;
-    std::size_t at;
-    std::string_view reading;  // empty: nothing settles it
-  } cases[] = {
-      {U"朴成勇来了。", 0, "piáo"}, {U"武康路40弄。", 5, "lòng"},
-      {U"一切都会好。", 2, "dōu"},  {U"成都会展。", 1, ""},
-      {U"别弄坏了。", 1, ""},       {U"朴素。", 0, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.at);
-    const int k = CarriedChooser().SettledIndex(c.line, c.at);
+    SCOPED_TRACE(Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end())));
+    const int k = c.settled ? CarriedChooser().SettledIndex(c.line, c.at)
+                            : CarriedChooser().RuleIndex(c.line, c.at);
     if (c.reading.empty()) {
       EXPECT_EQ(k, -1);
     } else {
