@@ -284,6 +284,19 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       if (In(u"这那此", next) && In(u"件个些种次点", next2)) return u"wèi";
       break;
     }
+    case U'朝':
+      // 朝阳 the morning sun (朝阳升起, 早晨的朝阳), not the district or
+      // facing the sun (朝阳区, 朝阳的房间).
+      if (next == U'阳' && !In(u"区路门县市镇街花产", next2) &&
+          (In(u"升照映洒初落", next2) || In(u"轮迎着晨早初", prev) ||
+           (prev == U'的' && p > 1 && In(u"晨早", cps[p - 2]))))
+        return u"zhāo";
+      break;
+    case U'弄':
+      // 武康路40弄: a lane in an address (Shanghai), after its number.
+      if ((prev >= U'0' && prev <= U'9') || (prev >= U'０' && prev <= U'９'))
+        return u"lòng";
+      break;
     case U'谁':
       // The standard dictionary's spoken form; shuí is the variant.
       return u"shéi";
@@ -661,17 +674,11 @@ int ReadingChooser::RuleIndex(std::span<const char32_t> cps,
   return Ruled(cps, p, id, readings_[id]);
 }
 
-ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
-                                        std::uint32_t id,
-                                        unsigned readings) const {
+// What the context settles whatever the word data says: a surname starting
+// a name, the overriding rules. The index, or -1.
+int ReadingChooser::Settled(Segmenter& words, std::size_t p, std::uint32_t id,
+                            unsigned readings) const {
   const std::span<const char32_t> cps = words.Line();
-  const std::uint16_t poly = poly_[id];
-  if (poly == kNotPoly) return {0, ChoiceSource::kFallback, 0};
-  // Low nibble: the character's default; high: its default inside a word
-  // that has no reading listed.
-  const unsigned fallback = kPolyDefault[poly] & 0xF;
-  const unsigned inWord = kPolyDefault[poly] >> 4;
-
   // A surname starting a name (解缙, 单雄信): first in its clause, a word
   // of its own, two more characters after it, none of them a function
   // word. Only for surnames whose other readings seldom start a clause
@@ -687,15 +694,40 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
         kSurnameReading[at - kSurnameChar] < readings) {
       const Segmenter::Word alone = words.At(p);
       if (alone.begin == p && alone.end == p + 1)
-        return {kSurnameReading[at - kSurnameChar], ChoiceSource::kEvidence, 0};
+        return kSurnameReading[at - kSurnameChar];
     }
   }
   if (const std::u16string_view set = Override(cps, p); !set.empty()) {
     const ReadingList own = table_.Readings(id);
     for (unsigned k = 0; k < readings; ++k)
-      if (own[k] == set)
-        return {static_cast<std::uint8_t>(k), ChoiceSource::kEvidence, 0};
+      if (own[k] == set) return static_cast<int>(k);
   }
+  return -1;
+}
+
+int ReadingChooser::SettledIndex(std::span<const char32_t> cps,
+                                 std::size_t p) const {
+  if (p >= cps.size()) return -1;
+  const std::uint32_t id = table_.GroupIdOf(cps[p]);
+  if (id >= readings_.size() || readings_[id] < 2 || poly_[id] == kNotPoly)
+    return -1;
+  Segmenter words(cps);
+  return Settled(words, p, id, readings_[id]);
+}
+
+ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
+                                        std::uint32_t id,
+                                        unsigned readings) const {
+  const std::span<const char32_t> cps = words.Line();
+  const std::uint16_t poly = poly_[id];
+  if (poly == kNotPoly) return {0, ChoiceSource::kFallback, 0};
+  // Low nibble: the character's default; high: its default inside a word
+  // that has no reading listed.
+  const unsigned fallback = kPolyDefault[poly] & 0xF;
+  const unsigned inWord = kPolyDefault[poly] >> 4;
+
+  if (const int settled = Settled(words, p, id, readings); settled >= 0)
+    return {static_cast<std::uint8_t>(settled), ChoiceSource::kEvidence, 0};
   const Segmenter::Word word = words.At(p);
   unsigned said = kNoReading;
   if (word.entry != 0)

@@ -103,10 +103,16 @@ class ReadingChooser {
   // training's cross-validation asks here (choice_rules) so that the rules
   // are written once.
   int RuleIndex(std::span<const char32_t> cps, std::size_t p) const;
+  // What the context settles at cps[p] whatever any word says (a surname
+  // starting a name, 一切都会 dōu), as an index, or -1; Choose follows it
+  // before the words.
+  int SettledIndex(std::span<const char32_t> cps, std::size_t p) const;
 
  private:
   int Ruled(std::span<const char32_t> cps, std::size_t p, std::uint32_t id,
             unsigned readings) const;
+  int Settled(Segmenter& words, std::size_t p, std::uint32_t id,
+              unsigned readings) const;
   ReadingChoice ChooseOne(Segmenter& words, std::size_t p, std::uint32_t id,
                           unsigned readings) const;
   template <bool kUser>

@@ -8,7 +8,13 @@ Sources (see THIRD_PARTY.md):
   * jieba's dict.txt: word counts, for segmenting a line into words;
   * Unihan kHanyuPinlu: reading counts, the per-character default;
   * the CPP polyphone sentences (dev.sent, dev.lb; Park & Lee 2020): the
-    labelled sentences the context model is trained on.
+    labelled sentences the context model is trained on;
+  * tools/data/sentences.txt: labelled sentences of our own, more training
+    for the model (never held out by --cv: the CPP ones measure);
+  * tools/data/names.txt: readings of proper names and fixed terms of our
+    own (廊坊 fáng, 伯罗奔尼撒 bēn), and tools/data/word_readings.txt: our
+    corrections to phrase-pinyin-data's readings of words; both taken over
+    that data.
 
 What it writes, sorted, one record per line (each file's header says
 what its fields are); the build turns them into the chooser's arrays and
@@ -33,7 +39,7 @@ only: --cv asks the built choice_rules program what they say.
 
 Usage: gen_choice.py [--jieba PATH] [--data DIR] [--unihan DIR]
                      [--output DIR] [--check] [--cv K] [--rules PROGRAM]
-                     [--tone-table]
+                     [--without-own] [--tone-table]
 --check compares with the files instead of writing them (exit 0 equal, 1
 different, 77 sources missing). --cv K prints K-fold cross-validated
 accuracy on the labelled sentences and writes nothing. --tone-table prints
@@ -55,6 +61,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, os.pardir))
 DEFAULT_OUTPUT = os.path.join(ROOT, "choice", "data")
 TABLE = os.path.join(ROOT, "dictionary", "chartable.txt")
+OWN_SENTENCES = os.path.join(HERE, "data", "sentences.txt")
+# Later lists win: our corrections over the names.
+WORD_READINGS = [os.path.join(HERE, "data", "names.txt"),
+                 os.path.join(HERE, "data", "word_readings.txt")]
 
 MAX_WORD = 8        # longest word looked up, in code units
 SPAN = 4            # segmentation window: this many units either side
@@ -197,6 +207,42 @@ def load_cpp(directory):
         text = s.replace("\u2581", "")
         out.append((text, i, canon_label(lb)))
     return out
+
+
+def own_lines(path):
+    """(line number, tab-separated fields) of a list of our own, comments
+    and blank lines left out."""
+    with open(path, encoding="utf-8") as f:
+        for n, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if line.strip() and not line.startswith("#"):
+                yield n, line.split("\t")
+
+
+def load_own_sentences(path, table):
+    """Our labelled sentences, as load_cpp gives the CPP ones: LABEL<TAB>
+    SENTENCE, the labelled character between two U+2581 marks."""
+    out = []
+    for n, f in own_lines(path):
+        text = f[-1]
+        i = text.find("\u2581")
+        label = canon_label(f[0])
+        if (len(f) != 2 or text.count("\u2581") != 2 or text[i + 2:i + 3] != "\u2581"
+                or label not in table.get(text[i + 1], [])):
+            raise SystemExit(f"{path}:{n}: expected a reading of the table, a tab "
+                             "and a sentence with one character between two \u2581")
+        out.append((text.replace("\u2581", ""), i, label))
+    return out
+
+
+def apply_word_readings(path, phrases):
+    """Takes our readings of words (WORD<TAB>syllables) over the word data's."""
+    for n, f in own_lines(path):
+        syl = [canon(s) for s in f[1].split()] if len(f) == 2 else []
+        if len(syl) != len(f[0]):
+            raise SystemExit(f"{path}:{n}: expected a word, a tab and one "
+                             "syllable for each of its characters")
+        phrases[f[0]] = [citation(f[0], syl)]
 
 
 # --- the word table ----------------------------------------------------------
@@ -449,17 +495,19 @@ DEFAULT_RULES = os.path.join(ROOT, "build", "bench", "choice", "choice_rules")
 
 
 def rule_answers(program, cpp):
-    """Per labelled sentence, the index of the reading the chooser's rules
-    give its polyphone, or None."""
+    """Per labelled sentence, (what the context settles over any word, what
+    the rules give where no word does): indices of the polyphone's readings,
+    or None."""
     if not os.access(program, os.X_OK):
         raise SystemExit(f"{program} not found: build it (cmake --build build "
                          "--target choice_rules) or name it with --rules")
     lines = "".join(f"{p}\t{text}\n" for text, p, _ in cpp)
     done = subprocess.run([program], input=lines.encode("utf-8"),
                           capture_output=True, check=True)
-    answers = [int(a) for a in done.stdout.decode("ascii").split()]
-    assert len(answers) == len(cpp)
-    return [a if a >= 0 else None for a in answers]
+    answers = [tuple(int(a) if int(a) >= 0 else None for a in line.split("\t"))
+               for line in done.stdout.decode("ascii").splitlines()]
+    assert len(answers) == len(cpp) and all(len(a) == 2 for a in answers)
+    return answers
 
 
 # --- putting it together -------------------------------------------------------
@@ -515,7 +563,8 @@ def usual_of(poly, pinlu, defaults):
 
 def prepare(lex, defaults, poly, cpp, ruled=None):
     """One example per labelled polyphone; the last field is the rules'
-    answer where the chooser would follow it (no word gives a reading)."""
+    answer where the chooser would follow it: what the context settles over
+    any word, else what the rules give where no word gives a reading."""
     data = []
     for i, (text, p, label) in enumerate(cpp):
         ch = text[p]
@@ -524,7 +573,11 @@ def prepare(lex, defaults, poly, cpp, ruled=None):
         readings = poly[ch]
         gold = readings.index(label) if label in readings else None
         keys, said, default = example(lex, defaults, text, p)
-        r = ruled[i] if ruled and said == NO_READING else None
+        r = None
+        if ruled:
+            settled, rule = ruled[i]
+            r = settled if settled is not None else (
+                rule if said == NO_READING else None)
         data.append((keys, said, default, len(readings), gold, r))
     return data
 
@@ -660,20 +713,29 @@ def run(args):
     poly = {ch: r for ch, r in table.items() if len(r) > 1}
     counts = load_jieba(args.jieba)
     phrases = load_phrases(phrases_path)
+    for path in [] if args.without_own else WORD_READINGS:
+        if os.path.isfile(path):
+            apply_word_readings(path, phrases)
     pinlu = load_pinlu(args.unihan)
     cpp = load_cpp(cpp_dir)
+    own = ([] if args.without_own or not os.path.isfile(OWN_SENTENCES)
+           else load_own_sentences(OWN_SENTENCES, table))
     lex = Lexicon(poly, counts, phrases)
     lex.build_prefixes()
     defaults = defaults_of(poly, pinlu, lex, counts, phrases)
     ruled = rule_answers(args.rules, cpp) if args.cv else None
     data = prepare(lex, defaults, poly, cpp, ruled)
+    # Our sentences give each reading its contexts, not its share: they
+    # teach no character's bias, which the CPP sentences alone set.
+    extra = [([k for k in keys if k[1] != 0],) + tuple(rest)
+             for keys, *rest in prepare(lex, defaults, poly, own)]
     total = len(cpp)
     if args.cv:
         single = sum(1 for text, p, label in cpp
                      if text[p] not in poly and table.get(text[p], [""])[0] == label)
-        report(data, total, single, args.cv)
+        report(data, extra, total, single, args.cv)
         return 0
-    avg, gavg = Perceptron().train(data, EPOCHS, random.Random(SEED))
+    avg, gavg = Perceptron().train(data + extra, EPOCHS, random.Random(SEED))
     q, gq = quantise(avg, gavg)
     files = emit(lex, poly, marked, defaults, usual_of(poly, pinlu, defaults),
                  q, gq)
@@ -702,7 +764,9 @@ def run(args):
     return 0
 
 
-def report(data, total, single, k):
+def report(data, extra, total, single, k):
+    """Scores on the CPP sentences; a fold held out is trained without, the
+    other folds and our own sentences (extra) with."""
     print(f"labelled characters with one reading, right: {single}")
     first = accuracy(lambda d: 0, data, total, single)
     dflt = accuracy(lambda d: d[2] & 0xF, data, total, single)
@@ -718,7 +782,7 @@ def report(data, total, single, k):
     fired = 0
     for f in range(k):
         test = [data[i] for i in idx[f::k]]
-        train = [data[i] for j, i in enumerate(idx) if j % k != f]
+        train = [data[i] for j, i in enumerate(idx) if j % k != f] + extra
         avg, gavg = Perceptron().train(train, EPOCHS, random.Random(SEED))
         q, gq = quantise(avg, gavg)
         pc = Perceptron()
@@ -744,6 +808,9 @@ def main():
     ap.add_argument("--cv", type=int, default=0)
     ap.add_argument("--rules", default=DEFAULT_RULES,
                     help="the built choice_rules program, for --cv")
+    ap.add_argument("--without-own", action="store_true",
+                    help="leave out our own sentences and word readings "
+                         "(to measure what they add)")
     ap.add_argument("--tone-table", action="store_true",
                     help="print the tone marks it reads and exit")
     args = ap.parse_args()

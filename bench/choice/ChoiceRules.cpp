@@ -1,7 +1,8 @@
 // Prints what the chooser's grammar rules say, for scoring them on labelled
 // sentences: reads lines of "POSITION<TAB>SENTENCE" (UTF-8, the position in
-// code points) and writes one line for each, the index of the reading the
-// rules give the character there among its table's readings, or -1.
+// code points) and writes one line for each, two indices among the
+// character's table readings, or -1: what the context settles over any word
+// (SettledIndex), and what the rules give where no word does (RuleIndex).
 // tools/gen_choice.py --cv runs it, so the rules are written only in C++.
 //
 //   choice_rules < positions.tsv
@@ -33,7 +34,8 @@ int main() {
       i += n > 0 ? static_cast<std::size_t>(n) : 1;
       cps.push_back(n > 0 ? cp : 0xFFFD);
     }
-    std::cout << chooser.RuleIndex(cps, p) << '\n';
+    std::cout << chooser.SettledIndex(cps, p) << '\t'
+              << chooser.RuleIndex(cps, p) << '\n';
   }
   return std::cout.flush() ? 0 : 1;
 }

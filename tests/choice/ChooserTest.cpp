@@ -107,7 +107,9 @@ TEST(ChooserTest, EverydayPhrases) {
       {U"这里交通很方便。", "zhè lǐ jiāo tōng hěn fāng biàn"},
       {U"我喜欢音乐。", "wǒ xǐ huān yīn yuè"},
       {U"祝你生日快乐。", "zhù nǐ shēng rì kuài lè"},
-      {U"朝阳升起来了。", "cháo yáng shēng qǐ lái le"},
+      {U"朝阳升起来了。", "zhāo yáng shēng qǐ lái le"},
+      {U"早晨的朝阳照进来，他住在朝阳区。",
+       "zǎo chén de zhāo yáng zhào jìn lái tā zhù zài cháo yáng qū"},
       {U"唐朝是一个强大的朝代。", "táng cháo shì yī gè qiáng dà de cháo dài"},
       {U"他看着我笑了。", "tā kàn zhe wǒ xiào le"},
       {U"我睡着了。", "wǒ shuì zháo le"},
@@ -232,6 +234,9 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "shuì le yí jiào shuì gè hǎo jiào jué de hěn hǎo"},
       // 了 liǎo: can, after V得; not 得了 "got".
       {U"你走得了吗？不得了！", "nǐ zǒu de liǎo ma bù dé liǎo"},
+      // 弄 lòng, a lane, after its number in an address; nòng elsewhere.
+      {U"住在武康路40弄，别弄坏了。",
+       "zhù zài wǔ kāng lù lòng bié nòng huài le"},
       // 挑 tiāo to carry or pick; tiǎo to stir up.
       {U"他挑水，你挑几个，他们挑战。",
        "tā tiāo shuǐ nǐ tiāo jǐ gè tā men tiǎo zhàn"},
@@ -543,23 +548,30 @@ TEST(ChooserTest, ToneChangeOfYiAndBuIsAnOption) {
   }
 }
 
-// RuleIndex answers as Choose follows: the cross-validation of the training
-// reads it, so a rule that stops firing there, or fires at the wrong place,
-// shows here.
-TEST(ChooserTest, RuleIndexSaysWhatTheRulesGive) {
+// RuleIndex and SettledIndex answer as Choose follows: the cross-validation
+// of the training reads them, so a rule that stops firing there, or fires at
+// the wrong place, shows here. SettledIndex: what holds over any word (a
+// surname starting a name, the overriding rules); RuleIndex: the rules
+// followed where no word gives a reading.
+TEST(ChooserTest, RuleAndSettledIndexSayWhatChooseFollows) {
   const struct {
+    bool settled;  // SettledIndex, else RuleIndex
     std::u32string_view line;
     std::size_t at;
-    std::string_view reading;  // empty: no rule fires
+    std::string_view reading;  // empty: nothing fires
   } cases[] = {
-      {U"他姓曾。", 2, "zēng"}, {U"你得去。", 1, "děi"},
-      {U"跑得很快。", 1, "de"}, {U"慢慢地走。", 2, "de"},
-      {U"曾经来过。", 0, ""},   {U"行长。", 0, ""},
-      {U"你得去。", 0, ""},     {U"姓", 5, ""},
+      {false, U"他姓曾。", 2, "zēng"},    {false, U"你得去。", 1, "děi"},
+      {false, U"跑得很快。", 1, "de"},    {false, U"慢慢地走。", 2, "de"},
+      {false, U"曾经来过。", 0, ""},      {false, U"行长。", 0, ""},
+      {false, U"你得去。", 0, ""},        {false, U"姓", 5, ""},
+      {true, U"朴成勇来了。", 0, "piáo"}, {true, U"武康路40弄。", 5, "lòng"},
+      {true, U"一切都会好。", 2, "dōu"},  {true, U"成都会展。", 1, ""},
+      {true, U"别弄坏了。", 1, ""},       {true, U"朴素。", 0, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.at);
-    const int k = CarriedChooser().RuleIndex(c.line, c.at);
+    SCOPED_TRACE(Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end())));
+    const int k = c.settled ? CarriedChooser().SettledIndex(c.line, c.at)
+                            : CarriedChooser().RuleIndex(c.line, c.at);
     if (c.reading.empty()) {
       EXPECT_EQ(k, -1);
     } else {
