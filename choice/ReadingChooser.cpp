@@ -754,40 +754,49 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
       return {static_cast<std::uint8_t>(ruled), ChoiceSource::kEvidence, 0};
   }
 
+  if (kPolyBound[poly] == 0) {
+    // The shared weights are offsets to a character's own, which this one
+    // lacks: alone they may prefer a reading that is neither its word's nor
+    // its default (这个 gě). Its word's reading stands, else its default,
+    // inside a word the one its words take.
+    if (said < readings)
+      return {static_cast<std::uint8_t>(said), ChoiceSource::kEvidence, 0};
+    const unsigned k = said == kInWord && inWord < readings ? inWord : fallback;
+    return {static_cast<std::uint8_t>(k),
+            k == fallback && kPolyUsual[poly] != 0 ? ChoiceSource::kUsual
+                                                   : ChoiceSource::kFallback,
+            0};
+  }
   std::array<std::int32_t, 16> score{};
   bool context = said < kInWord;
-  // A character without weights of its own (none in the labelled
-  // sentences) is decided by the shared features alone.
-  if (kPolyBound[poly] != 0) {
-    const auto at = [&](std::size_t i, int d) -> std::uint32_t {
-      const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(i) + d;
-      return k < 0 || k >= static_cast<std::ptrdiff_t>(cps.size())
-                 ? static_cast<std::uint32_t>(kEdge)
-                 : static_cast<std::uint32_t>(cps[static_cast<std::size_t>(k)]);
-    };
-    const auto c = static_cast<std::uint32_t>(cps[p]);
-    const std::uint32_t l1 = at(p, -1), r1 = at(p, 1);
-    std::array<std::uint64_t, 5> keys;
-    std::size_t nkeys = 0;
-    keys[nkeys++] = (FeatureHash() << c << 0).Value();
-    keys[nkeys++] = (FeatureHash() << c << 1 << l1).Value();
-    keys[nkeys++] = (FeatureHash() << c << 2 << r1).Value();
-    keys[nkeys++] = (FeatureHash() << c << 5 << l1 << r1).Value();
-    if (said < kInWord) {
-      keys[nkeys++] = (FeatureHash() << c << 9 << said).Value();
-    } else if (said == kInWord) {
-      keys[nkeys++] = (FeatureHash() << c << 10).Value();
-    }
-    for (std::size_t f = 0; f < nkeys; ++f)
-      __builtin_prefetch(
-          &kFeatureSlots[keys[f] & ((1u << kFeatureSlotBits) - 1)]);
-    for (std::size_t f = 0; f < nkeys; ++f) {
-      const std::span<const std::int16_t> w = Weights(keys[f]);
-      if (w.empty()) continue;
-      context = context || f > 0;
-      for (std::size_t k = 0; k < w.size() && k < readings; ++k) {
-        score[k] += w[k];
-      }
+  const auto at = [&](std::size_t i, int d) -> std::uint32_t {
+    const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(i) + d;
+    return k < 0 || k >= static_cast<std::ptrdiff_t>(cps.size())
+               ? static_cast<std::uint32_t>(kEdge)
+               : static_cast<std::uint32_t>(cps[static_cast<std::size_t>(k)]);
+  };
+  const auto c = static_cast<std::uint32_t>(cps[p]);
+  const std::uint32_t l1 = at(p, -1), r1 = at(p, 1);
+  std::array<std::uint64_t, 5> keys;
+  std::size_t nkeys = 0;
+  keys[nkeys++] = (FeatureHash() << c << 0).Value();
+  keys[nkeys++] = (FeatureHash() << c << 1 << l1).Value();
+  keys[nkeys++] = (FeatureHash() << c << 2 << r1).Value();
+  keys[nkeys++] = (FeatureHash() << c << 5 << l1 << r1).Value();
+  if (said < kInWord) {
+    keys[nkeys++] = (FeatureHash() << c << 9 << said).Value();
+  } else if (said == kInWord) {
+    keys[nkeys++] = (FeatureHash() << c << 10).Value();
+  }
+  for (std::size_t f = 0; f < nkeys; ++f)
+    __builtin_prefetch(
+        &kFeatureSlots[keys[f] & ((1u << kFeatureSlotBits) - 1)]);
+  for (std::size_t f = 0; f < nkeys; ++f) {
+    const std::span<const std::int16_t> w = Weights(keys[f]);
+    if (w.empty()) continue;
+    context = context || f > 0;
+    for (std::size_t k = 0; k < w.size() && k < readings; ++k) {
+      score[k] += w[k];
     }
   }
   unsigned best = 0;

@@ -432,6 +432,16 @@ class Perceptron:
                 best, best_k = s, k
         return best_k
 
+    def decide(self, keys, said, default, n, w, g, has):
+        """As the chooser decides with the trained weights w, g: a character
+        without weights of its own (not in has) takes its word's reading,
+        else its default (inside a word, the one its words take)."""
+        if keys[0][0] not in has:
+            if said < n:
+                return said
+            return default >> 4 if said == IN_WORD else default & 0xF
+        return self.predict(keys, said, default, n, w, g)
+
     def _add(self, key, delta):
         self.total[key] = self.total.get(key, 0) + (self.t - self.stamp.get(key, 0)) * self.w.get(key, 0)
         self.stamp[key] = self.t
@@ -786,8 +796,9 @@ def report(data, extra, total, single, k):
         avg, gavg = Perceptron().train(train, EPOCHS, random.Random(SEED))
         q, gq = quantise(avg, gavg)
         pc = Perceptron()
+        has = {key[0] for key, _ in q}
         for d in test:
-            guess = pc.predict(d[0], d[1], d[2], d[3], q, gq)
+            guess = pc.decide(d[0], d[1], d[2], d[3], q, gq, has)
             right += d[4] is not None and guess == d[4]
             fired += d[5] is not None
             guess = d[5] if d[5] is not None else guess

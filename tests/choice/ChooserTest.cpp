@@ -416,12 +416,14 @@ TEST(ChooserTest, SourceSaysWhatDecided) {
   }
   // A polyphone on its own, with nothing around it to go by, takes its
   // default reading; a default taken nearly always (的 de in kHanyuPinlu's
-  // counts) says so, one with few counts (卡: 28) does not.
+  // counts) says so, one with few counts (晕: 19) or a close second (扇 shàn
+  // 19, shān 15) does not.
   const struct {
     std::u32string alone;
     ChoiceSource source;
   } defaults[] = {
-      {U"卡", ChoiceSource::kFallback},
+      {U"晕", ChoiceSource::kFallback},
+      {U"扇", ChoiceSource::kFallback},
       {U"的", ChoiceSource::kUsual},
       {U"和", ChoiceSource::kUsual},
   };
