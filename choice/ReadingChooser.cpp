@@ -209,6 +209,16 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (In(u"你我他她您", next)) return u"jiāo";
       // 教了三十年: taught; not 受教了, 请教了.
       if (next == U'了' && !In(u"受请指领赐求", prev)) return u"jiāo";
+      // 一教就会: as soon as taught.
+      if (prev == U'一' && next == U'就') return u"jiāo";
+      // 教语文, 教英语: to teach a subject.
+      if (p + 2 < cps.size()) {
+        constexpr std::u16string_view kSubjects =
+            u"语文数学英语物理化学历史地理音乐美术体育生物政治";
+        for (std::size_t k = 0; k + 1 < kSubjects.size(); k += 2)
+          if (next == kSubjects[k] && cps[p + 2] == kSubjects[k + 1])
+            return u"jiāo";
+      }
       break;
     case U'种':
       // 在种玉米, 要种树: to plant; not 这种, 那种.

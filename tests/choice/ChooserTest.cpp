@@ -265,6 +265,8 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"音量调得太大。", "yīn liàng tiáo de tài dà"},
       // 教 jiāo teach; 种 zhòng to plant; 倒 dào to pour.
       {U"妈妈教我做饭，重视教育。", "mā ma jiāo wǒ zuò fàn zhòng shì jiào yù"},
+      {U"刘老师教语文，他一教就会，在教室里。",
+       "liú lǎo shī jiāo yǔ wén tā yì jiāo jiù huì zài jiào shì lǐ"},
       {U"爷爷在种菜，这种菜。", "yé ye zài zhòng cài zhè zhǒng cài"},
       {U"倒两杯水。", "dào liǎng bēi shuǐ"},
       // 得 de as a complement starts; děi before 自己.
