@@ -58,6 +58,14 @@ bool In(std::u16string_view set, char32_t cp) {
          set.find(static_cast<char16_t>(cp)) != std::u16string_view::npos;
 }
 
+// Whether a, b are one of the two-character words `pairs` lists back to
+// back (u"语文数学").
+bool PairIn(std::u16string_view pairs, char32_t a, char32_t b) {
+  for (std::size_t k = 0; k + 1 < pairs.size(); k += 2)
+    if (a == pairs[k] && b == pairs[k + 1]) return true;
+  return false;
+}
+
 constexpr std::u16string_view kDegree = u"很太更最挺真越较好极特蛮";
 
 // A word light in one meaning only (东西 dōng xi, a thing): whether its
@@ -212,13 +220,9 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 一教就会: as soon as taught.
       if (prev == U'一' && next == U'就') return u"jiāo";
       // 教语文, 教英语: to teach a subject.
-      if (p + 2 < cps.size()) {
-        constexpr std::u16string_view kSubjects =
-            u"语文数学英语物理化学历史地理音乐美术体育生物政治";
-        for (std::size_t k = 0; k + 1 < kSubjects.size(); k += 2)
-          if (next == kSubjects[k] && cps[p + 2] == kSubjects[k + 1])
-            return u"jiāo";
-      }
+      if (PairIn(u"语文数学英语物理化学历史地理音乐美术体育生物政治", next,
+                 p + 2 < cps.size() ? cps[p + 2] : 0))
+        return u"jiāo";
       break;
     case U'种':
       // 在种玉米, 要种树: to plant; not 这种, 那种.
@@ -287,8 +291,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
              u"誉可广奉拜封沦化敢互乃即皆",
              prev))
         break;
-      for (std::size_t k = 0; k + 1 < kFor.size(); k += 2)
-        if (next == kFor[k] && next2 == kFor[k + 1]) return u"wèi";
+      if (PairIn(kFor, next, next2)) return u"wèi";
       if (!IsHan(prev) && next == U'国') return u"wèi";
       // 为这件事, 为那些人: for the sake of.
       if (In(u"这那此", next) && In(u"件个些种次点", next2)) return u"wèi";
@@ -388,8 +391,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       if (prev != 0 && ((prev == prev3 && prev2 == prev4 && prev2 == U'一') ||
                         (prev == prev4 && prev3 == U'又' && prev2 == U'一')))
         return u"de";
-      for (std::size_t k = 0; k + 1 < kAdverbs.size(); k += 2)
-        if (prev2 == kAdverbs[k] && prev == kAdverbs[k + 1]) return u"de";
+      if (PairIn(kAdverbs, prev2, prev)) return u"de";
       break;
     }
     default:
