@@ -678,12 +678,21 @@ int ReadingChooser::Ruled(std::span<const char32_t> cps, std::size_t p,
   return -1;
 }
 
+// The group id of cps[p] where Choose asks about it (a polyphone of the
+// carried data), else 0.
+std::uint32_t ReadingChooser::AskedId(std::span<const char32_t> cps,
+                                      std::size_t p) const {
+  if (p >= cps.size()) return 0;
+  const std::uint32_t id = table_.GroupIdOf(cps[p]);
+  return id < readings_.size() && readings_[id] > 1 && poly_[id] != kNotPoly
+             ? id
+             : 0;
+}
+
 int ReadingChooser::RuleIndex(std::span<const char32_t> cps,
                               std::size_t p) const {
-  if (p >= cps.size()) return -1;
-  const std::uint32_t id = table_.GroupIdOf(cps[p]);
-  if (id >= readings_.size() || readings_[id] < 2) return -1;
-  return Ruled(cps, p, id, readings_[id]);
+  const std::uint32_t id = AskedId(cps, p);
+  return id == 0 ? -1 : Ruled(cps, p, id, readings_[id]);
 }
 
 // What the context settles whatever the word data says: a surname starting
@@ -719,10 +728,8 @@ int ReadingChooser::Settled(Segmenter& words, std::size_t p, std::uint32_t id,
 
 int ReadingChooser::SettledIndex(std::span<const char32_t> cps,
                                  std::size_t p) const {
-  if (p >= cps.size()) return -1;
-  const std::uint32_t id = table_.GroupIdOf(cps[p]);
-  if (id >= readings_.size() || readings_[id] < 2 || poly_[id] == kNotPoly)
-    return -1;
+  const std::uint32_t id = AskedId(cps, p);
+  if (id == 0) return -1;
   Segmenter words(cps);
   return Settled(words, p, id, readings_[id]);
 }

@@ -109,6 +109,7 @@ class ReadingChooser {
   int SettledIndex(std::span<const char32_t> cps, std::size_t p) const;
 
  private:
+  std::uint32_t AskedId(std::span<const char32_t> cps, std::size_t p) const;
   int Ruled(std::span<const char32_t> cps, std::size_t p, std::uint32_t id,
             unsigned readings) const;
   int Settled(Segmenter& words, std::size_t p, std::uint32_t id,
