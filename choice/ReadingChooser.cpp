@@ -302,7 +302,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       // facing the sun (朝阳区, 朝阳的房间).
       if (next == U'阳' && !In(u"区路门县市镇街花产", next2) &&
           (In(u"升照映洒初落", next2) || In(u"轮迎着晨早初", prev) ||
-           (prev == U'的' && p > 1 && In(u"晨早", cps[p - 2]))))
+           (prev == U'的' && In(u"晨早", prev2))))
         return u"zhāo";
       break;
     case U'弄':
