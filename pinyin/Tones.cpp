@@ -121,22 +121,7 @@ std::u16string RetoneReading(std::u16string_view reading, int tone,
     base.push_back(static_cast<char16_t>(u'0' + tone));
     return base;
   }
-  // The mark goes on a or e, on the o of ou, else on the last vowel.
-  auto isVowel = [](char16_t c) {
-    return std::u16string_view(u"aeiouüAEIOUÜ").find(c) !=
-           std::u16string_view::npos;
-  };
-  std::size_t at = base.find_first_of(u"aeAE");
-  if (at == base.npos) {
-    at = base.find(u"ou");
-    if (at == base.npos) {
-      for (std::size_t i = base.size(); i-- > 0;)
-        if (isVowel(base[i])) {
-          at = i;
-          break;
-        }
-    }
-  }
+  const std::size_t at = ToneLetter(base);
   if (at == base.npos) return base;
   for (const ToneMarkedLetter& m : kMarked)
     if (m.base == base[at] && m.tone == tone) {

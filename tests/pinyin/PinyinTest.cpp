@@ -107,6 +107,10 @@ TEST(StyleReadings, NumbersAndNone) {
 TEST(RetoneReading, MarkOnTheRightVowel) {
   EXPECT_EQ(RetoneReading(u"yī", 2, ToneStyle::kMarks), u"yí");
   EXPECT_EQ(RetoneReading(u"yī", 4, ToneStyle::kMarks), u"yì");
+  // The mark goes where every other syllable takes it, a syllabic nasal's
+  // and ê's too.
+  EXPECT_EQ(RetoneReading(u"ňg", 2, ToneStyle::kMarks), u"ńg");
+  EXPECT_EQ(RetoneReading(u"ê̄", 4, ToneStyle::kMarks), u"ề");
   EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kMarks), u"bú");
   EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kNumbers), u"bu2");
   EXPECT_EQ(RetoneReading(u"bù", 2, ToneStyle::kNone), u"bu");
