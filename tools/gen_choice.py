@@ -462,8 +462,12 @@ class Perceptron:
             rng.shuffle(data)
             for keys, said, default, n, gold, _ in data:
                 self.t += 1
-                guess = self.predict(keys, said, default, n)
-                if guess == gold:
+                # Against the strongest other reading, and on a tie too: a
+                # tie goes to the first reading, right or not.
+                score = [self.score(keys, said, default, k) for k in range(n)]
+                guess = max((k for k in range(n) if k != gold),
+                            key=lambda k: score[k])
+                if score[gold] > score[guess]:
                     continue
                 for key in keys:
                     self._add((key, gold), 1)
