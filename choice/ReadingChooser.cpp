@@ -621,9 +621,10 @@ bool LightByRule(Segmenter& words, std::size_t p) {
     case U'哇':
     case U'喽': {
       // At the end of a clause, not inside a word (酒吧, 喇嘛), nor a
-      // name's sound (彭萨哇).
+      // name's sound (彭萨哇, 哆啦A梦).
       if (IsHan(next) || next >= 0x20000) return false;
       if (c == U'哇' && !In(u"好是对快来了走吃行妙", prev)) return false;
+      if (c == U'啦' && prev == U'哆') return false;
       const Segmenter::Word w = words.At(p);
       return w.begin == p && w.end == p + 1;
     }
@@ -799,10 +800,10 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   std::array<std::uint64_t, 6> keys;
   std::size_t nkeys = 0;
   keys[nkeys++] = (FeatureHash() << c << 0).Value();
-  keys[nkeys++] = (FeatureHash() << c << 14
-                   << static_cast<std::uint32_t>(p - word.begin)
-                   << static_cast<std::uint32_t>(word.end - word.begin))
-                      .Value();
+  keys[nkeys++] =
+      (FeatureHash() << c << 14 << static_cast<std::uint32_t>(p - word.begin)
+                     << static_cast<std::uint32_t>(word.end - word.begin))
+          .Value();
   keys[nkeys++] = (FeatureHash() << c << 1 << l1).Value();
   keys[nkeys++] = (FeatureHash() << c << 2 << r1).Value();
   keys[nkeys++] = (FeatureHash() << c << 5 << l1 << r1).Value();

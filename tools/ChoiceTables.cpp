@@ -431,9 +431,9 @@ int main(int argc, char** argv) {
 
   // The model: the shared weights, then the features by their hash.
   static const std::map<std::string, std::pair<std::uint32_t, int>> kKinds = {
-      {"char", {0, 0}},  {"prev", {1, 1}},    {"next", {2, 1}},
-      {"prev2", {3, 1}}, {"next2", {4, 1}},   {"around", {5, 2}},
-      {"word", {9, -1}}, {"in-word", {10, 0}},    {"place", {14, -2}}};
+      {"char", {0, 0}},  {"prev", {1, 1}},     {"next", {2, 1}},
+      {"prev2", {3, 1}}, {"next2", {4, 1}},    {"around", {5, 2}},
+      {"word", {9, -1}}, {"in-word", {10, 0}}, {"place", {14, -2}}};
   static const char* const kGlobals[] = {"word", "default", "first",
                                          "default-in-word"};
   std::vector<std::int32_t> globals(std::size(kGlobals), 0);

@@ -187,6 +187,7 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
       // Particles.
       {U"我去过北京，你呢？好吧。", "wǒ qù guo běi jīng nǐ ne hǎo ba"},
       {U"他穿过马路。", "tā chuān guò mǎ lù"},
+      {U"哆啦A梦来啦。", "duō lā mèng lái la"},
       // Doubled kinship nouns and one-syllable verbs; not across words,
       // nor 等等 after a list.
       {U"妈妈让我想想。", "mā ma ràng wǒ xiǎng xiang"},
@@ -417,9 +418,9 @@ TEST(ChooserTest, SourceSaysWhatDecided) {
     }
   }
   // A polyphone on its own, with nothing around it to go by (no weights
-  // for the line's edges either: 和 has them), takes its default reading; a default taken nearly always (的 de in kHanyuPinlu's
-  // counts) says so, one with few counts (晕: 19) or a close second (扇 shàn
-  // 19, shān 15) does not.
+  // for the line's edges either: 和 has them), takes its default reading; a
+  // default taken nearly always (的 de in kHanyuPinlu's counts) says so, one
+  // with few counts (晕: 19) or a close second (扇 shàn 19, shān 15) does not.
   const struct {
     std::u32string alone;
     ChoiceSource source;
