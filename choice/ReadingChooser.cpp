@@ -797,13 +797,9 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   };
   const auto c = static_cast<std::uint32_t>(cps[p]);
   const std::uint32_t l1 = at(p, -1), r1 = at(p, 1);
-  std::array<std::uint64_t, 6> keys;
+  std::array<std::uint64_t, 5> keys;
   std::size_t nkeys = 0;
   keys[nkeys++] = (FeatureHash() << c << 0).Value();
-  keys[nkeys++] =
-      (FeatureHash() << c << 14 << static_cast<std::uint32_t>(p - word.begin)
-                     << static_cast<std::uint32_t>(word.end - word.begin))
-          .Value();
   keys[nkeys++] = (FeatureHash() << c << 1 << l1).Value();
   keys[nkeys++] = (FeatureHash() << c << 2 << r1).Value();
   keys[nkeys++] = (FeatureHash() << c << 5 << l1 << r1).Value();
@@ -818,9 +814,7 @@ ReadingChoice ReadingChooser::ChooseOne(Segmenter& words, std::size_t p,
   for (std::size_t f = 0; f < nkeys; ++f) {
     const std::span<const std::int16_t> w = Weights(keys[f]);
     if (w.empty()) continue;
-    // The character's own weights and its place in its word do not tell
-    // of a context: its word's and its neighbours' do.
-    context = context || f > 1;
+    context = context || f > 0;
     for (std::size_t k = 0; k < w.size() && k < readings; ++k) {
       score[k] += w[k];
     }

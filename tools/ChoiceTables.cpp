@@ -431,9 +431,9 @@ int main(int argc, char** argv) {
 
   // The model: the shared weights, then the features by their hash.
   static const std::map<std::string, std::pair<std::uint32_t, int>> kKinds = {
-      {"char", {0, 0}},  {"prev", {1, 1}},     {"next", {2, 1}},
-      {"prev2", {3, 1}}, {"next2", {4, 1}},    {"around", {5, 2}},
-      {"word", {9, -1}}, {"in-word", {10, 0}}, {"place", {14, -2}}};
+      {"char", {0, 0}},  {"prev", {1, 1}},    {"next", {2, 1}},
+      {"prev2", {3, 1}}, {"next2", {4, 1}},   {"around", {5, 2}},
+      {"word", {9, -1}}, {"in-word", {10, 0}}};
   static const char* const kGlobals[] = {"word", "default", "first",
                                          "default-in-word"};
   std::vector<std::int32_t> globals(std::size(kGlobals), 0);
@@ -459,16 +459,8 @@ int main(int argc, char** argv) {
     if (kind == kKinds.end()) Fail(r.where, "unknown feature " + r.field[1]);
     FeatureHash key;
     key << static_cast<std::uint32_t>(c) << kind->second.first;
-    if (kind->second.second == -1) {
+    if (kind->second.second < 0) {
       key << ReadingIndex(r, c, r.field[2]);
-    } else if (kind->second.second == -2) {
-      // Where in its word: the place from 0, then the word's length.
-      const std::vector<std::string> at = Split(r.field[2], ' ');
-      if (at.size() != 2) Fail(r.where, "a place and a length");
-      const auto length = static_cast<std::uint32_t>(Number(r, at[1], 1, 64));
-      const auto place =
-          static_cast<std::uint32_t>(Number(r, at[0], 0, length - 1));
-      key << place << length;
     } else if (kind->second.second == 0) {
       if (r.field[2] != "-") Fail(r.where, "this feature has no context");
     } else {

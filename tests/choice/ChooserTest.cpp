@@ -417,10 +417,10 @@ TEST(ChooserTest, SourceSaysWhatDecided) {
       EXPECT_EQ(c.index, 0);
     }
   }
-  // A polyphone on its own, with nothing around it to go by (no weights
-  // for the line's edges either: 和 has them), takes its default reading; a
-  // default taken nearly always (的 de in kHanyuPinlu's counts) says so, one
-  // with few counts (晕: 19) or a close second (扇 shàn 19, shān 15) does not.
+  // A polyphone on its own, with nothing around it to go by, takes its
+  // default reading; a default taken nearly always (的 de in kHanyuPinlu's
+  // counts) says so, one with few counts (晕: 19) or a close second (扇 shàn
+  // 19, shān 15) does not.
   const struct {
     std::u32string alone;
     ChoiceSource source;
@@ -428,7 +428,7 @@ TEST(ChooserTest, SourceSaysWhatDecided) {
       {U"晕", ChoiceSource::kFallback},
       {U"扇", ChoiceSource::kFallback},
       {U"的", ChoiceSource::kUsual},
-      {U"中", ChoiceSource::kUsual},
+      {U"和", ChoiceSource::kUsual},
   };
   for (const auto& d : defaults)
     EXPECT_EQ(ChooseLine(d.alone)[0].source, d.source)
