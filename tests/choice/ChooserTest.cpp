@@ -202,6 +202,7 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
       {U"我不去，一个人，一起走。", "wǒ bú qù yí gè rén yì qǐ zǒu"},
       // Corrections to the word data, and place names.
       {U"你查查差不多的照片。", "nǐ chá cha chà bu duō de zhào piàn"},
+      {U"复制粘贴，增长率很高。", "fù zhì zhān tiē zēng zhǎng lǜ hěn gāo"},
       {U"丽水、蚌埠、番禺和台州。", "lí shuǐ bèng bù pān yú hé tāi zhōu"},
       // A listed name's reading the table lacks; the same characters in
       // another word keep the table's.
