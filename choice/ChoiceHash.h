@@ -136,8 +136,9 @@ inline std::vector<std::uint64_t> PlaceSlots(
 
 // Per group id: whether the chooser has anything to do at a character of
 // that group besides the light-tone rules; most characters have neither.
-inline constexpr std::uint8_t kChoosesFlag = 1;    // more than one reading
-inline constexpr std::uint8_t kStartsOwnFlag = 2;  // may start an own word
+inline constexpr std::uint8_t kChoosesFlag = 1;     // more than one reading
+inline constexpr std::uint8_t kStartsOwnFlag = 2;   // may start an own word
+inline constexpr std::uint8_t kStartsUserFlag = 4;  // may start a user's word
 
 // The flags of every group id, from its number of readings and the first
 // characters of the own words.

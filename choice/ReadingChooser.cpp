@@ -854,19 +854,25 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
   // The user's words come first, and what they settle is not asked again:
   // looked for in the same pass, a place ahead of it.
   if (options.userWords == nullptr || options.userWords->Empty()) {
-    OwnWordsAndLightTones<false>(words, ids.first(n), out.first(n), options,
-                                 nullptr);
+    OwnWordsAndLightTones<UserPass::kNone>(words, ids.first(n), out.first(n),
+                                           options, nullptr, nullptr);
   } else {
     UserWordsPass user(*options.userWords, cps.first(n), out.first(n));
-    if (!user.Singles()) {
-      OwnWordsAndLightTones<true>(words, ids.first(n), out.first(n), options,
-                                  &user);
-    } else {
+    const std::span<const std::uint8_t> userFlags =
+        options.userWords->GroupFlags();
+    if (user.Singles()) {
       // Words of one character, rarer, are looked for in a pass of their
       // own.
       for (std::size_t i = 0; i < n; ++i) user.At(i);
-      OwnWordsAndLightTones<false>(words, ids.first(n), out.first(n), options,
-                                   nullptr);
+      OwnWordsAndLightTones<UserPass::kNone>(words, ids.first(n), out.first(n),
+                                             options, nullptr, nullptr);
+    } else if (userFlags.size() == flags_.size() &&
+               table_.Serial() == CarriedTable().Serial()) {
+      OwnWordsAndLightTones<UserPass::kAtStarts>(
+          words, ids.first(n), out.first(n), options, &user, userFlags.data());
+    } else {
+      OwnWordsAndLightTones<UserPass::kEveryPlace>(
+          words, ids.first(n), out.first(n), options, &user, nullptr);
     }
   }
   if (options.toneChange)
@@ -989,12 +995,11 @@ constexpr std::size_t kMaxOwn = ReadingChooser::kMaxOwnWord;
 // cut across, the longest covering a character, the first of equals. With
 // lightTone, the characters no listed word covers go through the light-tone
 // rules. One pass, so that the segmentation asked about is still held.
-template <bool kUser>
-void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
-                                           std::span<const std::uint32_t> ids,
-                                           std::span<ReadingChoice> out,
-                                           const ChooseOptions& options,
-                                           UserWordsPass* user) const {
+template <ReadingChooser::UserPass kUser>
+void ReadingChooser::OwnWordsAndLightTones(
+    Segmenter& words, std::span<const std::uint32_t> ids,
+    std::span<ReadingChoice> out, const ChooseOptions& options,
+    UserWordsPass* user, const std::uint8_t* userFlags) const {
   const std::span<const char32_t> cps = words.Line();
   const std::size_t n = cps.size();
   // Copies held in registers: a choice written to `out` may alias any
@@ -1002,27 +1007,34 @@ void ReadingChooser::OwnWordsAndLightTones(Segmenter& words,
   const OwnWords own = CarriedOwnWords();
   const bool lightTone = options.lightTone;
   const std::uint8_t* const readings = readings_.data();
-  const std::uint8_t* const flags = flags_.data();
+  // With the user's words at their starts: their flags, which also mark
+  // where one may start, so that other places cost no more than without.
+  const std::uint8_t* const flags =
+      kUser == UserPass::kAtStarts ? userFlags : flags_.data();
   const std::size_t known = readings_.size();
   const UserWordsPass::Filter filter =
-      kUser ? user->filter() : UserWordsPass::Filter{};
+      kUser != UserPass::kNone ? user->filter() : UserWordsPass::Filter{};
   // The word found starting at each of the last kMaxOwn places, if any;
   // kept only while a word found lately may cover the place.
   std::array<const OwnWord*, kMaxOwn> found{};
   std::size_t lastFound = n + kMaxOwn;  // none yet
   for (std::size_t p = 0; p < n; ++p) {
-    if constexpr (kUser) {
+    if constexpr (kUser == UserPass::kEveryPlace) {
       if (p + 1 < n && filter.Pair(cps[p], cps[p + 1])) [[unlikely]]
         user->Match(p, true);
     }
     const std::uint32_t id = ids[p];
-    // Most characters: one reading, no own word starting or found near, no
-    // light syllable by rule; nothing below would change them. (An id the
-    // table does not know still looks for own words by its character.)
+    // Most characters: one reading, no own or user's word starting or found
+    // near, no light syllable by rule; nothing below would change them. (An
+    // id the table does not know still looks for words by its character.)
     if (id < known && flags[id] == 0 && p - lastFound >= kMaxOwn &&
         !(lightTone && p > 0 && IsHan(cps[p - 1]) &&
           (cps[p] == cps[p - 1] || MayBeLightByRule(cps[p]))))
       continue;
+    if constexpr (kUser == UserPass::kAtStarts) {
+      if (p + 1 < n && filter.Pair(cps[p], cps[p + 1])) [[unlikely]]
+        user->Match(p, true);
+    }
     const unsigned count = id < known ? readings[id] : 0;
     // Settled by the user's words (only they have set a choice yet): no
     // other evidence counts, but the light tone applies as to any word.

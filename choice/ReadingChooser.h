@@ -108,7 +108,13 @@ class ReadingChooser {
   // before the words.
   int SettledIndex(std::span<const char32_t> cps, std::size_t p) const;
 
+  // Per group id: choice::kChoosesFlag, choice::kStartsOwnFlag.
+  std::span<const std::uint8_t> GroupFlags() const { return flags_; }
+
  private:
+  // How the user's words are looked for in the pass over a line: not at
+  // all, at every place, or only where their flags say one may start.
+  enum class UserPass { kNone, kEveryPlace, kAtStarts };
   std::uint32_t AskedId(std::span<const char32_t> cps, std::size_t p) const;
   int Ruled(std::span<const char32_t> cps, std::size_t p, std::uint32_t id,
             unsigned readings) const;
@@ -116,12 +122,12 @@ class ReadingChooser {
               unsigned readings) const;
   ReadingChoice ChooseOne(Segmenter& words, std::size_t p, std::uint32_t id,
                           unsigned readings) const;
-  template <bool kUser>
+  template <UserPass kUser>
   void OwnWordsAndLightTones(Segmenter& words,
                              std::span<const std::uint32_t> ids,
                              std::span<ReadingChoice> out,
-                             const ChooseOptions& options,
-                             UserWordsPass* user) const;
+                             const ChooseOptions& options, UserWordsPass* user,
+                             const std::uint8_t* userFlags) const;
   bool DecideByOwnWord(std::span<const char32_t> cps,
                        std::span<const std::uint32_t> ids,
                        std::span<ReadingChoice> out,

@@ -4,6 +4,8 @@
 #include <array>
 #include <unordered_map>
 
+#include "choice/ChoiceHash.h"
+#include "choice/ReadingChooser.h"
 #include "choice/Syllables.h"
 #include "text/Utf.h"
 
@@ -621,6 +623,18 @@ void UserWords::Add(std::span<const UserWord> words) {
   impl_->chars.reserve(impl_->chars.size() + chars);
   impl_->readings.reserve(impl_->readings.size() + chars);
   for (const UserWord& w : words) impl_->Add(w);
+  if (impl_->table.Serial() == CarriedTable().Serial()) {
+    if (groupFlags_.empty()) {
+      const std::span<const std::uint8_t> carried =
+          CarriedChooser().GroupFlags();
+      groupFlags_.assign(carried.begin(), carried.end());
+    }
+    for (const UserWord& w : words) {
+      if (w.word.size() < 2) continue;
+      const std::uint32_t id = impl_->table.GroupIdOf(w.word[0]);
+      if (id < groupFlags_.size()) groupFlags_[id] |= choice::kStartsUserFlag;
+    }
+  }
   size_ = impl_->words;
   pairs_ = impl_->pairs.data();
   singles_ = impl_->singles.empty() ? nullptr : impl_->singles.data();

@@ -165,6 +165,12 @@ class UserWords {
   // wins, then the one that starts first.
   void Apply(std::span<const char32_t> cps, std::span<ReadingChoice> out) const;
 
+  // Per group id of the carried table, for a list built over it: the
+  // carried chooser's flags with choice::kStartsUserFlag where a word of two
+  // or more characters may start, so that the chooser passes every other
+  // place by on the one test it makes there anyway. Empty for another table.
+  std::span<const std::uint8_t> GroupFlags() const { return groupFlags_; }
+
  private:
   // A pair of characters starting a word of two or more sets a bit of a
   // filter, from each character's own product, so that a pass along a text
@@ -184,6 +190,7 @@ class UserWords {
   struct Impl;
   friend class UserWordsPass;
   std::unique_ptr<Impl> impl_;
+  std::vector<std::uint8_t> groupFlags_;
   // Of impl_, for a pass to start without a call.
   std::size_t size_ = 0;
   const std::uint64_t* pairs_ = nullptr;

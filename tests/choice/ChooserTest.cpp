@@ -6,6 +6,7 @@
 
 #include "choice/ReadingChooser.h"
 #include "choice/Syllables.h"
+#include "choice/UserWords.h"
 #include "text/Utf.h"
 
 namespace lanterwick {
@@ -394,6 +395,45 @@ TEST(ChooserTest, ARunTimeTableChoosesAsTheCarriedOne) {
         EXPECT_EQ(out[i].tone, carried[i].tone) << i;
       }
     }
+  }
+}
+
+// Over the carried table the user's words are looked for only where the
+// list's flags say one may start; over another table at every place. Both
+// must find the same words.
+TEST(ChooserTest, UserWordsAreFoundOverARunTimeTableAsOverTheCarriedOne) {
+  DBList loaded;
+  loaded.SetText(CarriedTableUtf16());
+  const ReadingChooser chooser(loaded);
+  const std::string list =
+      "银行\tyín xíng\n曾国藩\tzēng guó fān\nT恤\ttī xù\n好朋友\thào péng "
+      "yǒu\n";
+  UserWords carriedWords(CarriedTable());
+  carriedWords.Add(ParseUserWords(list).words);
+  UserWords loadedWords(loaded);
+  loadedWords.Add(ParseUserWords(list, loaded).words);
+  ASSERT_FALSE(carriedWords.GroupFlags().empty());
+  ASSERT_TRUE(loadedWords.GroupFlags().empty());
+  const std::u32string line =
+      U"曾国藩去银行买T恤，银行行长是我的好朋友。aT恤曾国";
+  for (const bool lightTone : {false, true}) {
+    ChooseOptions withCarried;
+    withCarried.lightTone = lightTone;
+    withCarried.userWords = &carriedWords;
+    ChooseOptions withLoaded = withCarried;
+    withLoaded.userWords = &loadedWords;
+    const std::vector<ReadingChoice> carried = ChooseLine(line, withCarried);
+    std::vector<ReadingChoice> out(line.size());
+    chooser.Choose(line, IdsOf(loaded, line), out, withLoaded);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      EXPECT_EQ(out[i].index, carried[i].index) << i;
+      EXPECT_EQ(out[i].source, carried[i].source) << i;
+      EXPECT_EQ(out[i].own, carried[i].own) << i;
+      EXPECT_EQ(out[i].tone, carried[i].tone) << i;
+    }
+    // 银行 as the list reads it: xíng, the table's second reading.
+    EXPECT_EQ(carried[5].source, ChoiceSource::kEvidence);
+    EXPECT_EQ(CarriedTable().ReadingsOf(line[5])[carried[5].index], u"xíng");
   }
 }
 
