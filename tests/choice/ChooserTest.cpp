@@ -369,6 +369,17 @@ TEST(ChooserTest, LightTonesAreAnOption) {
   EXPECT_EQ(Spoken(U"看不见朋友", {false, true}), "kàn bù jiàn péng you");
 }
 
+void ExpectSameChoices(std::span<const ReadingChoice> out,
+                       std::span<const ReadingChoice> want) {
+  ASSERT_EQ(out.size(), want.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(out[i].index, want[i].index) << i;
+    EXPECT_EQ(out[i].source, want[i].source) << i;
+    EXPECT_EQ(out[i].own, want[i].own) << i;
+    EXPECT_EQ(out[i].tone, want[i].tone) << i;
+  }
+}
+
 // A chooser over a table loaded at run time works out what the build lays
 // out for the carried one (readings, polyphones, which characters it must
 // visit): the same table must give the same choices, own words and light
@@ -386,14 +397,9 @@ TEST(ChooserTest, ARunTimeTableChoosesAsTheCarriedOne) {
     for (const ChooseOptions& options :
          {ChooseOptions{}, ChooseOptions{true, true},
           ChooseOptions{false, true}}) {
-      const std::vector<ReadingChoice> carried = ChooseLine(line, options);
       std::vector<ReadingChoice> out(line.size());
       chooser.Choose(line, IdsOf(loaded, line), out, options);
-      for (std::size_t i = 0; i < line.size(); ++i) {
-        EXPECT_EQ(out[i].index, carried[i].index) << i;
-        EXPECT_EQ(out[i].source, carried[i].source) << i;
-        EXPECT_EQ(out[i].tone, carried[i].tone) << i;
-      }
+      ExpectSameChoices(out, ChooseLine(line, options));
     }
   }
 }
@@ -425,12 +431,7 @@ TEST(ChooserTest, UserWordsAreFoundOverARunTimeTableAsOverTheCarriedOne) {
     const std::vector<ReadingChoice> carried = ChooseLine(line, withCarried);
     std::vector<ReadingChoice> out(line.size());
     chooser.Choose(line, IdsOf(loaded, line), out, withLoaded);
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      EXPECT_EQ(out[i].index, carried[i].index) << i;
-      EXPECT_EQ(out[i].source, carried[i].source) << i;
-      EXPECT_EQ(out[i].own, carried[i].own) << i;
-      EXPECT_EQ(out[i].tone, carried[i].tone) << i;
-    }
+    ExpectSameChoices(out, carried);
     // 银行 as the list reads it: xíng, the table's second reading.
     EXPECT_EQ(carried[5].source, ChoiceSource::kEvidence);
     EXPECT_EQ(CarriedTable().ReadingsOf(line[5])[carried[5].index], u"xíng");
