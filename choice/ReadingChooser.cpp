@@ -266,10 +266,16 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
         return u"zhī";
       break;
     case U'倒':
-      if (In(u"摔跌打推绊晕病累压扳击", prev)) return u"dǎo";  // 摔倒
+      // 摔倒, 碰倒, 吹倒: made to fall.
+      if (In(u"摔跌打推绊晕病累压扳击撞踢碰吹砍弄扑掀吓", prev)) return u"dǎo";
       if (In(u"水茶酒是杯碗壶盆", next) || (next == U'进' && prev == U'车') ||
           (IsNumeral(next) && In(u"杯碗壶盆", next2)))
         return u"dào";  // 倒水, 倒杯茶, 倒是
+      // 把垃圾倒掉, 把茶倒进杯里, 把瓶子倒过来: poured out, turned over.
+      if (In(u"掉进在满入出回给上下到了过", next) || !IsHan(next)) {
+        for (std::size_t k = 1; k <= 6 && k <= p && IsHan(cps[p - k]); ++k)
+          if (cps[p - k] == U'把') return u"dào";
+      }
       break;
     case U'干':
       // 干什么, 干活, 干哪一行, 是他干的: to do.

@@ -272,6 +272,10 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "liú lǎo shī jiāo yǔ wén tā yì jiāo jiù huì zài jiào shì lǐ"},
       {U"爷爷在种菜，这种菜。", "yé ye zài zhòng cài zhè zhǒng cài"},
       {U"倒两杯水。", "dào liǎng bēi shuǐ"},
+      // Poured in a 把 clause; made to fall after the verb that felled it.
+      {U"请把垃圾倒掉，把茶倒进杯里，别把花瓶碰倒了。",
+       "qǐng bǎ lā jī dào diào bǎ chá dào jìn bēi lǐ bié bǎ huā píng pèng dǎo "
+       "le"},
       // 得 de as a complement starts; děi before 自己.
       {U"你做得对，紧张得睡不着，彼得来了。",
        "nǐ zuò de duì jǐn zhāng de shuì bu zháo bǐ dé lái le"},
