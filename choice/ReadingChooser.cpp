@@ -109,6 +109,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
   const char32_t prev = p > 0 ? cps[p - 1] : 0;
   const char32_t prev2 = p > 1 ? cps[p - 2] : 0;
   const char32_t next = p + 1 < cps.size() ? cps[p + 1] : 0;
+  const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
   switch (c) {
     case U'得': {
       constexpr std::u16string_view kSubject =
@@ -116,7 +117,6 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       constexpr std::u16string_view kVerb =
           u"去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝问请让交留"
           u"注准马完自";
-      const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
       // 明天得早起, 每天得: a day, then "must".
       const bool subject =
           In(kSubject, prev) || (prev == U'天' && In(u"明今后每", prev2));
@@ -182,13 +182,13 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'还': {
       // 明天还你, 还他吧: give back; not 还你的 … (still).
-      const char32_t after = p + 2 < cps.size() ? cps[p + 2] : 0;
-      if (In(u"你我他她您", next) && (!IsHan(after) || In(u"钱吧了", after)))
+      if (In(u"你我他她您", next) &&
+          (!IsHan(next2) || In(u"钱吧了书本笔车伞", next2)))
         return u"huán";
       // 书要按时还。: ending a clause, it gives back; "still" needs a verb.
       if (IsHan(prev) && !IsHan(next) && next < 0x20000) return u"huán";
-      if (In(u"钱债款账", next) || (In(u"了清完", next) && p + 2 < cps.size() &&
-                                    In(u"钱债款账", cps[p + 2]))) {
+      if (In(u"钱债款账", next) ||
+          (In(u"了清完", next) && In(u"钱债款账", next2))) {
         return u"huán";
       }
       break;
@@ -201,7 +201,10 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'背':
       // 背在身后, 背在肩上: carried.
-      if (next == U'在' && In(u"身肩背", p + 2 < cps.size() ? cps[p + 2] : 0))
+      if (next == U'在' && In(u"身肩背", next2)) return u"bēi";
+      // 背着书包, 背起孩子, 背书包: carried (not 背书, 背着手).
+      if ((In(u"着起上", next) && In(u"书孩行枪筐篓袋娃柴箱包筐背", next2)) ||
+          (next == U'书' && next2 == U'包'))
         return u"bēi";
       break;
     case U'薄':
@@ -221,7 +224,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (prev == U'一' && next == U'就') return u"jiāo";
       // 教语文, 教英语: to teach a subject.
       if (PairIn(u"语文数学英语物理化学历史地理音乐美术体育生物政治", next,
-                 p + 2 < cps.size() ? cps[p + 2] : 0))
+                 next2))
         return u"jiāo";
       break;
     case U'种':
@@ -234,7 +237,9 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (!In(u"战拨衅起逗动明灯唆大梁", next) && prev != U'灯') return u"tiāo";
       break;
     case U'数':
-      if (In(u"了着过", next) || (prev == U'了' && prev2 == U'数')) {
+      // 数了数, 数一数: counted.
+      if (In(u"了着过", next) || (In(u"了一", prev) && prev2 == U'数') ||
+          (next == U'一' && next2 == U'数')) {
         return u"shǔ";
       }
       break;
@@ -374,6 +379,8 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       if ((IsNumeral(prev) || In(u"这那几每", prev)) &&
           In(u"纸胶布线毛铺行绳席被钢铁烟卫地画", next))
         return u"juǎn";
+      // 卷起袖子, 卷成一团: rolled.
+      if (In(u"起成着进走入", next)) return u"juǎn";
       break;
     case U'地': {
       // 开心地笑, 着急地问: after a two-character adverb.

@@ -272,6 +272,12 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "liú lǎo shī jiāo yǔ wén tā yì jiāo jiù huì zài jiào shì lǐ"},
       {U"爷爷在种菜，这种菜。", "yé ye zài zhòng cài zhè zhǒng cài"},
       {U"倒两杯水。", "dào liǎng bēi shuǐ"},
+      // Counted, rolled, carried, given back.
+      {U"请你数一数，他卷起袖子，背着书包，明天还我书。",
+       "qǐng nǐ shǔ yi shǔ tā juǎn qǐ xiù zi bēi zhe shū bāo míng tiān huán "
+       "wǒ shū"},
+      {U"他背着手，这卷纸，我还没看书。",
+       "tā bèi zhe shǒu zhè juǎn zhǐ wǒ hái méi kàn shū"},
       // Poured in a 把 clause; made to fall after the verb that felled it.
       {U"请把垃圾倒掉，把茶倒进杯里，别把花瓶碰倒了。",
        "qǐng bǎ lā jī dào diào bǎ chá dào jìn bēi lǐ bié bǎ huā píng pèng dǎo "
