@@ -214,6 +214,14 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'调':
       // 调得太低: adjusted.
       if (next == U'得') return u"tiáo";
+      // 调一下音量, 调高温度: adjusted (not 调一下班, 调走).
+      if ((next == U'一' && next2 == U'下') ||
+          In(u"高低大小亮暗快慢准好", next))
+        return u"tiáo";
+      break;
+    case U'冲':
+      // 说话很冲, 味道太冲: blunt, strong.
+      if (In(kDegree, prev) && !IsHan(next)) return u"chòng";
       break;
     case U'教':
       // 教我们数学, 教他: teach.

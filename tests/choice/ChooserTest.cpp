@@ -272,6 +272,10 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "liú lǎo shī jiāo yǔ wén tā yì jiāo jiù huì zài jiào shì lǐ"},
       {U"爷爷在种菜，这种菜。", "yé ye zài zhòng cài zhè zhǒng cài"},
       {U"倒两杯水。", "dào liǎng bēi shuǐ"},
+      // Adjusted, not moved; blunt, not rushing.
+      {U"请你调一下音量，他调走了。",
+       "qǐng nǐ tiáo yí xià yīn liàng tā diào zǒu le"},
+      {U"他说话很冲，冲上去了。", "tā shuō huà hěn chòng chōng shàng qù le"},
       // Counted, rolled, carried, given back.
       {U"请你数一数，他卷起袖子，背着书包，明天还我书。",
        "qǐng nǐ shǔ yi shǔ tā juǎn qǐ xiù zi bēi zhe shū bāo míng tiān huán "
