@@ -1171,7 +1171,10 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     // In numbers and orders 一 keeps yī: 第一, 十一, 一九, 一月, 一点五,
     // 六点一米, 二比一, 一楼, 一号, 一年级, 一季度, 初一; but 一百, 一千,
     // 一万 change as words do.
-    const bool numeral = IsNumeral(prev) || prev == U'第' || prev == U'初';
+    // A 一 that ends a word before it (统一一下) is no digit of this one.
+    const bool ended = prev == U'一' && words.At(i - 1).begin + 1 < i;
+    const bool numeral =
+        (IsNumeral(prev) && !ended) || prev == U'第' || prev == U'初';
     const bool decimal = (prev == U'点' || prev == U'比') && IsNumeral(prev2);
     const bool counts = IsNumeral(after1) && !In(u"百千万亿", after1);
     // 一加一, 一减一等于零: sums; 十月一日, 一年级一班: orders.

@@ -201,6 +201,7 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
       {U"一点五，十一，一百零一，第一，一楼，一号。",
        "yī diǎn wǔ shí yī yì bǎi líng yī dì yī yī lóu yī hào"},
       {U"我不去，一个人，一起走。", "wǒ bú qù yí gè rén yì qǐ zǒu"},
+      {U"我们统一一下，一一说明。", "wǒ men tǒng yī yí xià yī yī shuō míng"},
       // Corrections to the word data, and place names.
       {U"你查查差不多的照片。", "nǐ chá cha chà bu duō de zhào piàn"},
       {U"复制粘贴，增长率很高。", "fù zhì zhān tiē zēng zhǎng lǜ hěn gāo"},
