@@ -123,6 +123,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 你得好好学习, 你得多喝水, 你得小心, 你得快点: "must", although
       // 好, 多, 小 and 快 follow as in 做得好, 好得多, 快得很.
       if (subject && ((next == U'好' && next2 == U'好') ||
+                      (next == U'慢' && next2 == U'慢') ||
                       (next == U'多' && In(kVerb, next2)) ||
                       (In(u"早快", next) && In(u"点起些", next2)) ||
                       (next == U'小' && next2 == U'心'))) {
@@ -314,6 +315,17 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       if (!IsHan(prev) && next == U'国') return u"wèi";
       // 为这件事, 为那些人: for the sake of.
       if (In(u"这那此", next) && In(u"件个些种次点", next2)) return u"wèi";
+      // 为受灾群众捐款, 为班级争光: what is done for them follows (not
+      // 以他为榜样).
+      constexpr std::u16string_view kDoneFor =
+          u"服务捐款操心担心高兴骄傲鼓掌工作争光效力着想加油祝福祈祷提供"
+          u"准备出力奋斗";
+      for (std::size_t k = 1; k <= 6 && k <= p && IsHan(cps[p - k]); ++k)
+        if (cps[p - k] == U'以') return {};
+      for (std::size_t k = p + 2; k + 1 < cps.size() && k <= p + 8; ++k) {
+        if (!IsHan(cps[k]) || !IsHan(cps[k + 1])) break;
+        if (PairIn(kDoneFor, cps[k], cps[k + 1])) return u"wèi";
+      }
       break;
     }
     case U'朝':

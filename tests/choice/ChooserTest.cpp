@@ -225,9 +225,14 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // 得 děi: must, before a verb or at the start of a clause.
       {U"你得小心，明天得早起。", "nǐ děi xiǎo xīn míng tiān děi zǎo qǐ"},
       {U"这事得问他，得赶快走。", "zhè shì děi wèn tā děi gǎn kuài zǒu"},
+      {U"这件事得慢慢来，他走得慢慢的。",
+       "zhè jiàn shì děi màn màn lái tā zǒu de màn màn de"},
       {U"吃得完吗？他得了冠军。", "chī de wán ma tā dé le guàn jūn"},
       // 为 wèi for someone's sake; wéi as, and inside 成为.
       {U"为大家服务，成为朋友。", "wèi dà jiā fú wù chéng wéi péng you"},
+      {U"我们为受灾群众捐款，以他为榜样努力工作。",
+       "wǒ men wèi shòu zāi qún zhòng juān kuǎn yǐ tā wéi bǎng yàng nǔ lì gōng "
+       "zuò"},
       {U"为国争光，他被选为代表。",
        "wèi guó zhēng guāng tā bèi xuǎn wéi dài biǎo"},
       // 着 zháo after 不 or 得, not in 不着边际.
