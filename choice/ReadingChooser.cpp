@@ -319,7 +319,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       // 以他为榜样).
       constexpr std::u16string_view kDoneFor =
           u"服务捐款操心担心高兴骄傲鼓掌工作争光效力着想加油祝福祈祷提供"
-          u"准备出力奋斗";
+          u"准备出力奋斗奔波奔忙忙碌发愁烦恼伤心感动自豪付出牺牲操劳";
       for (std::size_t k = 1; k <= 6 && k <= p && IsHan(cps[p - k]); ++k)
         if (cps[p - k] == U'以') return {};
       for (std::size_t k = p + 2; k + 1 < cps.size() && k <= p + 8; ++k) {

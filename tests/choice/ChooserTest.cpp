@@ -204,7 +204,8 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
       {U"我们统一一下，一一说明。", "wǒ men tǒng yī yí xià yī yī shuō míng"},
       // Corrections to the word data, and place names.
       {U"你查查差不多的照片。", "nǐ chá cha chà bu duō de zhào piàn"},
-      {U"复制粘贴，增长率很高。", "fù zhì zhān tiē zēng zhǎng lǜ hěn gāo"},
+      {U"复制粘贴，增长率很高，衣服很称身。",
+       "fù zhì zhān tiē zēng zhǎng lǜ hěn gāo yī fu hěn chèn shēn"},
       {U"丽水、蚌埠、番禺和台州。", "lí shuǐ bèng bù pān yú hé tāi zhōu"},
       // A listed name's reading the table lacks; the same characters in
       // another word keep the table's.
@@ -230,6 +231,7 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"吃得完吗？他得了冠军。", "chī de wán ma tā dé le guàn jūn"},
       // 为 wèi for someone's sake; wéi as, and inside 成为.
       {U"为大家服务，成为朋友。", "wèi dà jiā fú wù chéng wéi péng you"},
+      {U"他在为生活奔忙。", "tā zài wèi shēng huó bēn máng"},
       {U"我们为受灾群众捐款，以他为榜样努力工作。",
        "wǒ men wèi shòu zāi qún zhòng juān kuǎn yǐ tā wéi bǎng yàng nǔ lì gōng "
        "zuò"},
