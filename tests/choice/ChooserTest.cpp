@@ -204,6 +204,8 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
       {U"我们统一一下，一一说明。", "wǒ men tǒng yī yí xià yī yī shuō míng"},
       // Corrections to the word data, and place names.
       {U"你查查差不多的照片。", "nǐ chá cha chà bu duō de zhào piàn"},
+      {U"他敷衍了事，这里一片空白，还了得！",
+       "tā fū yǎn liǎo shì zhè lǐ yí piàn kòng bái hái liǎo de"},
       {U"复制粘贴，增长率很高，衣服很称身。",
        "fù zhì zhān tiē zēng zhǎng lǜ hěn gāo yī fu hěn chèn shēn"},
       {U"丽水、蚌埠、番禺和台州。", "lí shuǐ bèng bù pān yú hé tāi zhōu"},
