@@ -66,6 +66,14 @@ bool PairIn(std::u16string_view pairs, char32_t a, char32_t b) {
   return false;
 }
 
+// Whether `c` is among the up to six Han characters just before p, in the
+// same run of Han text (把 in 把垃圾倒掉, 以 in 以他为榜样).
+bool ShortlyAfter(std::span<const char32_t> cps, std::size_t p, char32_t c) {
+  for (std::size_t k = 1; k <= 6 && k <= p && IsHan(cps[p - k]); ++k)
+    if (cps[p - k] == c) return true;
+  return false;
+}
+
 constexpr std::u16string_view kDegree = u"很太更最挺真越较好极特蛮";
 
 // A word light in one meaning only (东西 dōng xi, a thing): whether its
@@ -204,7 +212,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 背在身后, 背在肩上: carried.
       if (next == U'在' && In(u"身肩背", next2)) return u"bēi";
       // 背着书包, 背起孩子, 背书包: carried (not 背书, 背着手).
-      if ((In(u"着起上", next) && In(u"书孩行枪筐篓袋娃柴箱包筐背", next2)) ||
+      if ((In(u"着起上", next) && In(u"书孩行枪筐篓袋娃柴箱包背", next2)) ||
           (next == U'书' && next2 == U'包'))
         return u"bēi";
       break;
@@ -286,10 +294,9 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
           (IsNumeral(next) && In(u"杯碗壶盆", next2)))
         return u"dào";  // 倒水, 倒杯茶, 倒是
       // 把垃圾倒掉, 把茶倒进杯里, 把瓶子倒过来: poured out, turned over.
-      if (In(u"掉进在满入出回给上下到了过", next) || !IsHan(next)) {
-        for (std::size_t k = 1; k <= 6 && k <= p && IsHan(cps[p - k]); ++k)
-          if (cps[p - k] == U'把') return u"dào";
-      }
+      if ((In(u"掉进在满入出回给上下到了过", next) || !IsHan(next)) &&
+          ShortlyAfter(cps, p, U'把'))
+        return u"dào";
       break;
     case U'干':
       // 干什么, 干活, 干哪一行, 是他干的: to do.
@@ -320,8 +327,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       constexpr std::u16string_view kDoneFor =
           u"服务捐款操心担心高兴骄傲鼓掌工作争光效力着想加油祝福祈祷提供"
           u"准备出力奋斗奔波奔忙忙碌发愁烦恼伤心感动自豪付出牺牲操劳";
-      for (std::size_t k = 1; k <= 6 && k <= p && IsHan(cps[p - k]); ++k)
-        if (cps[p - k] == U'以') return {};
+      if (ShortlyAfter(cps, p, U'以')) break;
       for (std::size_t k = p + 2; k + 1 < cps.size() && k <= p + 8; ++k) {
         if (!IsHan(cps[k]) || !IsHan(cps[k + 1])) break;
         if (PairIn(kDoneFor, cps[k], cps[k + 1])) return u"wèi";
@@ -1183,10 +1189,15 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     // In numbers and orders 一 keeps yī: 第一, 十一, 一九, 一月, 一点五,
     // 六点一米, 二比一, 一楼, 一号, 一年级, 一季度, 初一; but 一百, 一千,
     // 一万 change as words do.
+    // The character at k ends a word of two or more (统一).
+    const auto endsWord = [&](std::size_t k) {
+      const Segmenter::Word w = words.At(k);
+      return w.begin < k && w.end == k + 1;
+    };
     // A 一 that ends a word before it (统一一下) is no digit of this one.
-    const bool ended = prev == U'一' && words.At(i - 1).begin + 1 < i;
     const bool numeral =
-        (IsNumeral(prev) && !ended) || prev == U'第' || prev == U'初';
+        (IsNumeral(prev) && !(prev == U'一' && endsWord(i - 1))) ||
+        prev == U'第' || prev == U'初';
     const bool decimal = (prev == U'点' || prev == U'比') && IsNumeral(prev2);
     const bool counts = IsNumeral(after1) && !In(u"百千万亿", after1);
     // 一加一, 一减一等于零: sums; 十月一日, 一年级一班: orders.
@@ -1201,10 +1212,8 @@ void ReadingChooser::ChangeTones(Segmenter& words,
                         (after1 == U'季' && after2 == U'度') ||
                         (after1 == U'等' && In(u"奖品功座舱", after2));
     if (numeral || decimal || counts || orders || sums) continue;
-    const Segmenter::Word word = words.At(i);
     // Word-final 一 keeps its tone (统一), but not 天一 in 明天一早.
-    if (word.end - word.begin > 1 && word.end == i + 1 && prev != U'天')
-      continue;
+    if (endsWord(i) && prev != U'天') continue;
     out[i].tone = after == 4 || after == 5 ? 2 : 4;
   }
 }
