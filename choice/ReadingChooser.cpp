@@ -163,7 +163,9 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (In(kDegree, prev) || prev == U'变' || IsNumeral(next)) return u"chà";
       break;
     case U'累':
-      if (In(kDegree, prev) || In(u"又不得", prev) || In(u"了死坏着", next)) {
+      // 有点累, 有点儿累: tired.
+      if (In(kDegree, prev) || In(u"又不得点儿", prev) ||
+          In(u"了死坏着", next)) {
         return u"lèi";
       }
       break;
@@ -254,9 +256,9 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (!In(u"战拨衅起逗动明灯唆大梁", next) && prev != U'灯') return u"tiāo";
       break;
     case U'数':
-      // 数了数, 数一数: counted.
+      // 数了数, 数一数, 再数一遍: counted.
       if (In(u"了着过", next) || (In(u"了一", prev) && prev2 == U'数') ||
-          (next == U'一' && next2 == U'数')) {
+          (next == U'一' && In(u"数遍下", next2))) {
         return u"shǔ";
       }
       break;
@@ -309,6 +311,11 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'为': {
       if (next == U'人' && next2 == U'民') return u"wèi";  // 为人民服务
+      // 没有为自己辩护, 工人为我们修路: not 有为 or 人为 (promising,
+      // man-made) before someone it is done for.
+      if (In(u"有人", prev) &&
+          (In(u"你我他她它您", next) || PairIn(u"自己大家", next, next2)))
+        return u"wèi";
       // 为大家服务, 为国争光: for someone's sake, not "as".
       constexpr std::u16string_view kFor =
           u"大家国家社会群众孩子公司自己别人他人顾客读者乘客老人学生大伙"
@@ -334,6 +341,16 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       }
       break;
     }
+    case U'落':
+      // 树叶都落了, 花落了: fell (not 落在家里 left behind).
+      if (ShortlyAfter(cps, p, U'叶') || prev == U'花') return u"luò";
+      break;
+    case U'了':
+      // 证明了, 表明了: the verb's 了, not 明了 (clear), which the word data
+      // would find there.
+      if (prev == U'明' && In(u"证表声查注标阐指讲写说发申辨点", prev2))
+        return u"le";
+      break;
     case U'朝':
       // 朝阳 the morning sun (朝阳升起, 早晨的朝阳), not the district or
       // facing the sun (朝阳区, 朝阳的房间).
@@ -1172,7 +1189,8 @@ void ReadingChooser::ChangeTones(Segmenter& words,
       const bool verb =
           In(u"看听买吃喝用走跑拿做说睡找想记学搬穿坐飞挤放关打写读算受追办"
              u"进出回过起站爬跳装推拉背抬提赶考洗修画唱数猜认忘舍顾睁合"
-             u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩开",
+             u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩开"
+             u"挑拎举抱扶按",
              prev);
       const bool complement =
           In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走通稳醒准饱",

@@ -206,6 +206,14 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
       {U"你查查差不多的照片。", "nǐ chá cha chà bu duō de zhào piàn"},
       {U"他敷衍了事，这里一片空白，还了得！",
        "tā fū yǎn liǎo shì zhè lǐ yí piàn kòng bái hái liǎo de"},
+      // Only in the set phrases: the same characters across two words keep
+      // the reading of their own.
+      {U"他草草了事，出了事故，他证明了自己，简单明了。",
+       "tā cǎo cǎo liǎo shì chū le shì gù tā zhèng míng le zì jǐ jiǎn dān "
+       "míng liǎo"},
+      {U"年轻有为，他没有为自己辩护，工人为我们修路。",
+       "nián qīng yǒu wéi tā méi yǒu wèi zì jǐ biàn hù gōng rén wèi wǒ men "
+       "xiū lù"},
       {U"复制粘贴，增长率很高，衣服很称身。",
        "fù zhì zhān tiē zēng zhǎng lǜ hěn gāo yī fu hěn chèn shēn"},
       {U"丽水、蚌埠、番禺和台州。", "lí shuǐ bèng bù pān yú hé tāi zhōu"},
@@ -231,6 +239,9 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"这件事得慢慢来，他走得慢慢的。",
        "zhè jiàn shì děi màn màn lái tā zǒu de màn màn de"},
       {U"吃得完吗？他得了冠军。", "chī de wán ma tā dé le guàn jūn"},
+      // 数 counted, 累 tired, 落 fell; 不 light before a complement.
+      {U"你再数一遍，我有点累。", "nǐ zài shǔ yí biàn wǒ yǒu diǎn lèi"},
+      {U"树叶都落了，我挑不动。", "shù yè dōu luò le wǒ tiāo bu dòng"},
       // 为 wèi for someone's sake; wéi as, and inside 成为.
       {U"为大家服务，成为朋友。", "wèi dà jiā fú wù chéng wéi péng you"},
       {U"他在为生活奔忙。", "tā zài wèi shēng huó bēn máng"},
