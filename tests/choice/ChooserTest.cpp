@@ -185,6 +185,8 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
       // Suffixes, and where 子 and 头 are no suffix.
       {U"孩子们的桌子和石头。", "hái zi men de zhuō zi hé shí tou"},
       {U"一个男子在码头，三头牛。", "yí gè nán zǐ zài mǎ tóu sān tóu niú"},
+      {U"他去过葡萄牙，爱吃葡萄，书生意气。",
+       "tā qù guo pú táo yá ài chī pú tao shū shēng yì qì"},
       // Particles.
       {U"我去过北京，你呢？好吧。", "wǒ qù guo běi jīng nǐ ne hǎo ba"},
       {U"他穿过马路。", "tā chuān guò mǎ lù"},
