@@ -345,6 +345,18 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       // 树叶都落了, 花落了: fell (not 落在家里 left behind).
       if (ShortlyAfter(cps, p, U'叶') || prev == U'花') return u"luò";
       break;
+    case U'盛':
+      // 盛饭, 盛得太满, 盛碗汤: ladled out; not 盛大, 茂盛.
+      if (In(u"饭汤粥菜得满碗一", next) && !In(u"丰茂旺强鼎昌兴全繁隆极", prev))
+        return u"chéng";
+      break;
+    case U'扇':
+      // 扇了扇风, 扇扇子: to fan.
+      if ((next == U'了' && next2 == U'扇') ||
+          (prev == U'了' && prev2 == U'扇') ||
+          (next == U'扇' && next2 == U'子'))
+        return u"shān";
+      break;
     case U'了':
       // 证明了, 表明了: the verb's 了, not 明了 (clear), which the word data
       // would find there.
@@ -647,7 +659,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       return c == U'子' && w.end == p + 1 &&
              (!IsHan(next) ||
               In(u"很有是都也就在和的了里上下们太真还又不没被把给跟让呢吗吧啊呀"
-                 u"疼痛坏破红满边特非越最更挺",
+                 u"疼痛坏破红满边特非越最更挺哑肿痒酸干湿脏饿",
                  next)) &&
              !In(u"的了是和与及在对给把被其之个位名", prev);
     }
@@ -931,8 +943,28 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
           words, ids.first(n), out.first(n), options, &user, nullptr);
     }
   }
+  Reduplicated(cps.first(n), ids.first(n), out.first(n));
   if (options.toneChange)
     ChangeTones(words, ids.first(n), out.first(n), options.lightTone);
+}
+
+// A word said twice over, AABB (踏踏实实, 清清楚楚): the first A reads as
+// the second, which its word decided (tā, not tà), and no light word
+// reaches across the middle to make the first B light.
+void ReadingChooser::Reduplicated(std::span<const char32_t> cps,
+                                  std::span<const std::uint32_t> ids,
+                                  std::span<ReadingChoice> out) {
+  for (std::size_t p = 0; p + 3 < cps.size(); ++p) {
+    if (cps[p] != cps[p + 1] || cps[p + 2] != cps[p + 3] ||
+        cps[p] == cps[p + 2] || !IsHan(cps[p]) || !IsHan(cps[p + 2]))
+      continue;
+    if (ids[p] == ids[p + 1] && out[p + 1].source != ChoiceSource::kSingle) {
+      out[p].index = out[p + 1].index;
+      out[p].own = out[p + 1].own;
+      out[p].source = out[p + 1].source;
+    }
+    if (out[p + 2].tone == 5 && out[p + 3].tone != 5) out[p + 2].tone = 0;
+  }
 }
 
 namespace {

@@ -136,6 +136,9 @@ class ReadingChooser {
   void Take(std::uint32_t id, std::u16string_view syllable,
             ReadingChoice& choice, bool lightTone) const;
   void MakeLight(std::uint32_t id, ReadingChoice& choice) const;
+  static void Reduplicated(std::span<const char32_t> cps,
+                           std::span<const std::uint32_t> ids,
+                           std::span<ReadingChoice> out);
   void ChangeTones(Segmenter& words, std::span<const std::uint32_t> ids,
                    std::span<ReadingChoice> out, bool lightTone) const;
   int ChosenTone(std::uint32_t id, ReadingChoice choice) const;

@@ -210,6 +210,7 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
        "tā fū yǎn liǎo shì zhè lǐ yí piàn kòng bái hái liǎo de"},
       // Only in the set phrases: the same characters across two words keep
       // the reading of their own.
+      {U"这件衣服掉色了。", "zhè jiàn yī fu diào shǎi le"},
       {U"他草草了事，出了事故，他证明了自己，简单明了。",
        "tā cǎo cǎo liǎo shì chū le shì gù tā zhèng míng le zì jǐ jiǎn dān "
        "míng liǎo"},
@@ -241,6 +242,13 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"这件事得慢慢来，他走得慢慢的。",
        "zhè jiàn shì děi màn màn lái tā zǒu de màn màn de"},
       {U"吃得完吗？他得了冠军。", "chī de wán ma tā dé le guàn jūn"},
+      // 盛 ladled, 扇 fanned; 子 light after a noun before how it is.
+      {U"她的嗓子哑了，扇了扇风，盛一碗饭，盛大的晚会。",
+       "tā de sǎng zi yǎ le shān le shān fēng chéng yì wǎn fàn shèng dà de "
+       "wǎn huì"},
+      // Words said twice over: the first A as the second, no light B.
+      {U"他说得清清楚楚，踏踏实实，爷爷奶奶。",
+       "tā shuō de qīng qīng chǔ chǔ tā tā shí shí yé ye nǎi nai"},
       // 数 counted, 累 tired, 落 fell; 不 light before a complement.
       {U"你再数一遍，我有点累。", "nǐ zài shǔ yí biàn wǒ yǒu diǎn lèi"},
       {U"树叶都落了，我挑不动。", "shù yè dōu luò le wǒ tiāo bu dòng"},
