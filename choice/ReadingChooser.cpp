@@ -345,9 +345,28 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       // 树叶都落了, 花落了: fell (not 落在家里 left behind).
       if (ShortlyAfter(cps, p, U'叶') || prev == U'花') return u"luò";
       break;
+    case U'空':
+      // 有空的话, 没空: free time; not 有空气, 没空调.
+      if (In(u"有没", prev) &&
+          (!IsHan(next) || In(u"的吗了呢吧就再来去和陪", next)) &&
+          !(next == U'的' && In(u"人东西地房座位", next2)))
+        return u"kòng";
+      break;
+    case U'的':
+      // 项目的, 题目的: the noun's 的, not 目的 (aim).
+      if (prev == U'目' &&
+          In(u"项题节科数书条账栏剧面名盲曲纲要细眉耳醒注夺悦瞩", prev2))
+        return u"de";
+      break;
+    case U'长':
+      // 越长越像, 越长越高: grew.
+      if (prev == U'越' && next == U'越' && In(u"像高大漂胖壮帅美", next2))
+        return u"zhǎng";
+      break;
     case U'盛':
       // 盛饭, 盛得太满, 盛碗汤: ladled out; not 盛大, 茂盛.
-      if (In(u"饭汤粥菜得满碗一", next) && !In(u"丰茂旺强鼎昌兴全繁隆极", prev))
+      if ((In(u"饭汤粥菜得碗一", next) || (next == U'满' && next2 == U'了')) &&
+          !In(u"丰茂旺强鼎昌兴全繁隆极", prev))
         return u"chéng";
       break;
     case U'扇':
@@ -659,7 +678,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       return c == U'子' && w.end == p + 1 &&
              (!IsHan(next) ||
               In(u"很有是都也就在和的了里上下们太真还又不没被把给跟让呢吗吧啊呀"
-                 u"疼痛坏破红满边特非越最更挺哑肿痒酸干湿脏饿",
+                 u"疼痛坏破红满边特非越最更挺哑肿痒酸干湿脏饿前后旁",
                  next)) &&
              !In(u"的了是和与及在对给把被其之个位名", prev);
     }

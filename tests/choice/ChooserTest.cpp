@@ -249,6 +249,11 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // Words said twice over: the first A as the second, no light B.
       {U"他说得清清楚楚，踏踏实实，爷爷奶奶。",
        "tā shuō de qīng qīng chǔ chǔ tā tā shí shí yé ye nǎi nai"},
+      // 空 free time, 的 after a noun in 目, 长 grew.
+      {U"周末有空的话来玩，车上有空的座位。",
+       "zhōu mò yǒu kòng de huà lái wán chē shàng yǒu kōng de zuò wèi"},
+      {U"这个项目的目的，孩子越长越像，村子前面。",
+       "zhè ge xiàng mù de mù dì hái zi yuè zhǎng yuè xiàng cūn zi qián miàn"},
       // 数 counted, 累 tired, 落 fell; 不 light before a complement.
       {U"你再数一遍，我有点累。", "nǐ zài shǔ yí biàn wǒ yǒu diǎn lèi"},
       {U"树叶都落了，我挑不动。", "shù yè dōu luò le wǒ tiāo bu dòng"},
