@@ -363,6 +363,11 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       if (prev == U'越' && next == U'越' && In(u"像高大漂胖壮帅美", next2))
         return u"zhǎng";
       break;
+    case U'调':
+      // 把声音调小: adjusted, not 音调 (pitch).
+      if (prev == U'音' && prev2 == U'声' && In(u"高低大小", next))
+        return u"tiáo";
+      break;
     case U'盛':
       // 盛饭, 盛得太满, 盛碗汤: ladled out; not 盛大, 茂盛.
       if ((In(u"饭汤粥菜得碗一", next) || (next == U'满' && next2 == U'了')) &&
@@ -675,8 +680,12 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       // Not 其子, 之子 (a son), nor 子 starting a word the data lacks.
       // Before another character only where a noun ends (嗓子有点疼,
       // 小伙子很能干), not in names and old texts (陈子昂, 感子故意长).
+      // After a stem that makes a noun of 子 (勺子, 袜子), whatever follows.
+      constexpr std::u16string_view kStems =
+          u"勺筷袜被杯盘瓶箱柜桌椅凳鞋帽裤裙刀叉钉锤梳镜篮筐盒袋饺粽肚鼻脖"
+          u"嗓辫胖瘦矮疯傻瞎聋骗橘柿梨栗稻麦叶竹棍绳链扣领袖兜毯褥帘柱梯";
       return c == U'子' && w.end == p + 1 &&
-             (!IsHan(next) ||
+             (!IsHan(next) || In(kStems, prev) ||
               In(u"很有是都也就在和的了里上下们太真还又不没被把给跟让呢吗吧啊呀"
                  u"疼痛坏破红满边特非越最更挺哑肿痒酸干湿脏饿前后旁",
                  next)) &&

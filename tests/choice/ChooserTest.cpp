@@ -249,6 +249,10 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // Words said twice over: the first A as the second, no light B.
       {U"他说得清清楚楚，踏踏实实，爷爷奶奶。",
        "tā shuō de qīng qīng chǔ chǔ tā tā shí shí yé ye nǎi nai"},
+      // 子 after a noun stem, 一下子; 调 in 声音调小.
+      {U"他用勺子喝汤，屋里一下子黑了，把声音调小。",
+       "tā yòng sháo zi hē tāng wū lǐ yí xià zi hēi le bǎ shēng yīn tiáo "
+       "xiǎo"},
       // 空 free time, 的 after a noun in 目, 长 grew.
       {U"周末有空的话来玩，车上有空的座位。",
        "zhōu mò yǒu kòng de huà lái wán chē shàng yǒu kōng de zuò wèi"},
