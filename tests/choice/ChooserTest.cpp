@@ -155,6 +155,14 @@ TEST(ChooserTest, EverydayPhrases) {
       // A surname starting a name; not 解决, nor 曾 before 任.
       {U"解缙是才子。单雄信，解决问题。曾任校长。",
        "xiè jìn shì cái zǐ shàn xióng xìn jiě jué wèn tí céng rèn xiào zhǎng"},
+      // Before a title, after 叫, after 老 ending a clause; not 任 before
+      // a post, a surname inside a word, nor a given name's last character.
+      {U"我的同事叫单晓明，导师是查教授，我碰见了老解。",
+       "wǒ de tóng shì jiào shàn xiǎo míng dǎo shī shì zhā jiào shòu wǒ pèng "
+       "jiàn le lǎo xiè"},
+      {U"他任校长多年，简单老师说，黄佩华先生，小区。",
+       "tā rèn xiào zhǎng duō nián jiǎn dān lǎo shī shuō huáng pèi huá xiān "
+       "shēng xiǎo qū"},
       {U"他开心地笑，着急地问。", "tā kāi xīn de xiào zháo jí de wèn"},
       {U"你得早点睡，他起得早。", "nǐ děi zǎo diǎn shuì tā qǐ de zǎo"},
   };
