@@ -368,6 +368,17 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       if (prev == U'音' && prev2 == U'声' && In(u"高低大小", next))
         return u"tiáo";
       break;
+    case U'难':
+      // 遭了难, 逃难, 受难: a disaster.
+      if (In(u"遭逃罹", prev) || (prev == U'了' && In(u"遭受", prev2)))
+        return u"nàn";
+      break;
+    case U'好':
+      // 学习好, 身体好, ending a clause: good; not 爱好, 喜好.
+      if (IsHan(prev) && !IsHan(next) && next < 0x20000 &&
+          !In(u"爱嗜喜癖偏所同相交友讨", prev))
+        return u"hǎo";
+      break;
     case U'盛':
       // 盛饭, 盛得太满, 盛碗汤: ladled out; not 盛大, 茂盛.
       if ((In(u"饭汤粥菜得碗一", next) || (next == U'满' && next2 == U'了')) &&
@@ -484,6 +495,17 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
                         (prev == prev4 && prev3 == U'又' && prev2 == U'一')))
         return u"de";
       if (PairIn(kAdverbs, prev2, prev)) return u"de";
+      // 实事求是地看, 七嘴八舌地讨论: before a verb, unless 地 ends a word
+      // for ground (土地, 草地, 一块地, 他的地).
+      if (IsHan(prev) &&
+          !In(u"土天各本外当草陆山高平田大此该原基营场境腹盆洼湿绿园墓阵工产"
+              u"领遍满落就实质特心重福宝属见耕住驻余死险要某两异内坡荒林的块"
+              u"片亩这那哪空旷寸扫拖席铺倒着伏触贴盖跪",
+              prev) &&
+          In(u"看说讨问答回想听做写读学走跑笑哭叫喊望摇拍抱握拉推站坐躺跳"
+             u"追赶吃喝唱玩找告处研完执继改鼓",
+             next))
+        return u"de";
       break;
     }
     default:
@@ -1264,9 +1286,10 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     const char32_t prev2 = i > 1 ? cps[i - 2] : 0;
     const char32_t after1 = cps[i + 1];
     const char32_t after2 = i + 2 < cps.size() ? cps[i + 2] : 0;
-    // 看一看, 好不好: between a doubled syllable, light; not in 一步一步.
+    // 看一看, 好不好: between a doubled syllable, light; not in 一步一步, nor
+    // 数一数二.
     if (lightTone && IsHan(prev) && prev == after1 && !IsNumeral(prev) &&
-        prev2 != U'一') {
+        prev2 != U'一' && after2 != U'二') {
       out[i].tone = 5;
       continue;
     }
@@ -1319,8 +1342,9 @@ void ReadingChooser::ChangeTones(Segmenter& words,
                         (after1 == U'季' && after2 == U'度') ||
                         (after1 == U'等' && In(u"奖品功座舱", after2));
     if (numeral || decimal || counts || orders || sums) continue;
-    // Word-final 一 keeps its tone (统一), but not 天一 in 明天一早.
-    if (endsWord(i) && prev != U'天') continue;
+    // Word-final 一 keeps its tone (统一), but not 天一 in 明天一早, nor 俩一
+    // in 我们俩一样.
+    if (endsWord(i) && prev != U'天' && prev != U'俩') continue;
     out[i].tone = after == 4 || after == 5 ? 2 : 4;
   }
 }

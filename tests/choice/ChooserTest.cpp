@@ -257,6 +257,12 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // Words said twice over: the first A as the second, no light B.
       {U"他说得清清楚楚，踏踏实实，爷爷奶奶。",
        "tā shuō de qīng qīng chǔ chǔ tā tā shí shí yé ye nǎi nai"},
+      // 地 de before a verb, not after 的; 俩一样 yí; 难 nàn; 好 hǎo
+      // ending a clause, not 爱好.
+      {U"实事求是地看问题，他的地看起来很肥。",
+       "shí shì qiú shì de kàn wèn tí tā de dì kàn qǐ lái hěn féi"},
+      {U"我们俩一样高，他们遭了难，他学习好，他的爱好。",
+       "wǒ men liǎ yí yàng gāo tā men zāo le nàn tā xué xí hǎo tā de ài hào"},
       // 子 after a noun stem, 一下子; 调 in 声音调小.
       {U"他用勺子喝汤，屋里一下子黑了，把声音调小。",
        "tā yòng sháo zi hē tāng wū lǐ yí xià zi hēi le bǎ shēng yīn tiáo "
