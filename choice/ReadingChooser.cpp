@@ -368,6 +368,17 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       if (prev == U'音' && prev2 == U'声' && In(u"高低大小", next))
         return u"tiáo";
       break;
+    case U'嚼':
+      // 嚼不动, 嚼口香糖: chewed, not 咀嚼.
+      if (prev != U'咀' && In(u"不得着了一碎烂口东", next)) return u"jiáo";
+      break;
+    case U'塞':
+      // 塞得满满的, 塞进书包: stuffed; not 堵塞, 边塞.
+      if ((In(u"进满住到给了入", next) ||
+           (next == U'得' && In(u"满太很紧鼓严好多", next2))) &&
+          !In(u"堵阻闭梗栓边要关", prev))
+        return u"sāi";
+      break;
     case U'难':
       // 遭了难, 逃难, 受难: a disaster.
       if (In(u"遭逃罹", prev) || (prev == U'了' && In(u"遭受", prev2)))
@@ -1302,7 +1313,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
           In(u"看听买吃喝用走跑拿做说睡找想记学搬穿坐飞挤放关打写读算受追办"
              u"进出回过起站爬跳装推拉背抬提赶考洗修画唱数猜认忘舍顾睁合"
              u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩开"
-             u"挑拎举抱扶按",
+             u"挑拎举抱扶按嚼咬",
              prev);
       const bool complement =
           In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走通稳醒准饱",

@@ -263,6 +263,9 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "shí shì qiú shì de kàn wèn tí tā de dì kàn qǐ lái hěn féi"},
       {U"我们俩一样高，他们遭了难，他学习好，他的爱好。",
        "wǒ men liǎ yí yàng gāo tā men zāo le nàn tā xué xí hǎo tā de ài hào"},
+      // 嚼 chewed, 塞 stuffed; not 咀嚼, 堵塞.
+      {U"肉嚼不动，咀嚼，把书塞进书包，交通堵塞。",
+       "ròu jiáo bu dòng jǔ jué bǎ shū sāi jìn shū bāo jiāo tōng dǔ sè"},
       // 子 after a noun stem, 一下子; 调 in 声音调小.
       {U"他用勺子喝汤，屋里一下子黑了，把声音调小。",
        "tā yòng sháo zi hē tāng wū lǐ yí xià zi hēi le bǎ shēng yīn tiáo "
