@@ -788,6 +788,16 @@ bool LightByRule(Segmenter& words, std::size_t p) {
   return true;
 }
 
+constexpr unsigned SurnameBit(char32_t c) {
+  return static_cast<std::uint32_t>(c) * 0x9E3779B1u >> 26;
+}
+constexpr std::uint64_t kSurnameMask = [] {
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < kSurnameCount; ++i)
+    mask |= std::uint64_t{1} << SurnameBit(kSurnameChar[i]);
+  return mask;
+}();
+
 }  // namespace
 
 int ReadingChooser::Ruled(std::span<const char32_t> cps, std::size_t p,
@@ -833,49 +843,49 @@ int ReadingChooser::Settled(Segmenter& words, std::size_t p, std::uint32_t id,
   const char32_t prev = p > 0 ? cps[p - 1] : 0;
   const char32_t next = p + 1 < cps.size() ? cps[p + 1] : 0;
   const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
-  const auto surname = [&]() -> int {
-    const char32_t* const end = kSurnameChar + kSurnameCount;
-    const char32_t* const at = std::lower_bound(kSurnameChar, end, cps[p]);
-    return at != end && *at == cps[p] &&
-                   kSurnameReading[at - kSurnameChar] < readings
-               ? kSurnameReading[at - kSurnameChar]
-               : -1;
-  };
-  const auto alone = [&] {
-    const Segmenter::Word w = words.At(p);
-    return w.begin == p && w.end == p + 1;
-  };
-  // A surname before a title, starting the name (查教授, 单老师; not 任校长,
-  // served as, nor 黄佩华先生), or after 老 or 小 ending a clause (老解), in
-  // a word of its own.
-  constexpr std::u16string_view kTitles =
-      u"老师教授先生女士同学医生大夫校长局长主任师傅阿姨叔叔大爷老板书记"
-      u"处长科长部长院长律师博士小姐太太";
-  const bool titled =
-      In(u"单曾查解仇区翟朴覃缪盖乐华纪宁薄", cps[p]) &&
-      (!IsHan(prev) ||
-       In(u"是的和与跟给对向找问请叫位个了在说见到把被让同等", prev)) &&
-      PairIn(kTitles, next, next2) &&
-      !(cps[p] == U'曾' && In(u"校主局处科部院", next));
-  const bool familiar =
-      In(u"老小", prev) && In(u"单解查曾仇翟朴覃缪", cps[p]) &&
-      (!IsHan(next) || In(u"在是说呢吗吧啊呀和也都就还来去的了", next));
-  if ((titled || familiar) && alone()) {
-    if (const int k = surname(); k >= 0) return k;
+  // Surnames: the table's few characters, most polyphones passed by on a
+  // bit of a mask.
+  int surname = -1;
+  if ((kSurnameMask >> SurnameBit(cps[p])) & 1) {
+    const char32_t* const last = kSurnameChar + kSurnameCount;
+    const char32_t* const at = std::lower_bound(kSurnameChar, last, cps[p]);
+    if (at != last && *at == cps[p] &&
+        kSurnameReading[at - kSurnameChar] < readings)
+      surname = kSurnameReading[at - kSurnameChar];
   }
-  // A surname starting a name (解缙, 单雄信), or a name after 叫 (叫曾小贤):
-  // first in its clause, a word of its own, two more characters after it,
-  // none of them a function word. Only for surnames whose other readings
-  // seldom start a clause alone: 曾 (曾任), 任, 查, 宁 and 召 often do.
-  const bool called = prev == U'叫' && In(u"单曾解仇区翟朴覃缪", cps[p]);
-  if ((In(u"解单朴仇区翟", cps[p]) && (p == 0 || !IsHan(prev))) || called) {
-    if (IsHan(next) && IsHan(next2) &&
+  if (surname >= 0) {
+    const auto alone = [&] {
+      const Segmenter::Word w = words.At(p);
+      return w.begin == p && w.end == p + 1;
+    };
+    // Before a title, starting the name (查教授, 单老师; not 任校长, served
+    // as, nor 黄佩华先生), or after 老 or 小 ending a clause (老解), in a
+    // word of its own.
+    constexpr std::u16string_view kTitles =
+        u"老师教授先生女士同学医生大夫校长局长主任师傅阿姨叔叔大爷老板书记"
+        u"处长科长部长院长律师博士小姐太太";
+    const bool titled =
+        In(u"单曾查解仇区翟朴覃缪盖乐华纪宁薄", cps[p]) &&
+        (!IsHan(prev) ||
+         In(u"是的和与跟给对向找问请叫位个了在说见到把被让同等", prev)) &&
+        PairIn(kTitles, next, next2) &&
+        !(cps[p] == U'曾' && In(u"校主局处科部院", next));
+    const bool familiar =
+        In(u"老小", prev) && In(u"单解查曾仇翟朴覃缪", cps[p]) &&
+        (!IsHan(next) || In(u"在是说呢吗吧啊呀和也都就还来去的了", next));
+    if ((titled || familiar) && alone()) return surname;
+    // Starting a name (解缙, 单雄信), or a name after 叫 (叫曾小贤): first
+    // in its clause, a word of its own, two more characters after it, none
+    // of them a function word. Only for surnames whose other readings
+    // seldom start a clause alone: 曾 (曾任), 任, 查, 宁 and 召 often do.
+    const bool starts = In(u"解单朴仇区翟", cps[p]) && (p == 0 || !IsHan(prev));
+    const bool called = prev == U'叫' && In(u"单曾解仇区翟朴覃缪", cps[p]);
+    if ((starts || called) && IsHan(next) && IsHan(next2) &&
         !In(u"在是有经被把对为与和从向给以于也都就还又才将会能可要说到过了着的"
             u"地得一不这那个些",
             next) &&
-        alone()) {
-      if (const int k = surname(); k >= 0) return k;
-    }
+        alone())
+      return surname;
   }
   if (const std::u16string_view set = Override(cps, p); !set.empty()) {
     const ReadingList own = table_.Readings(id);
@@ -1044,8 +1054,11 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
 void ReadingChooser::Reduplicated(std::span<const char32_t> cps,
                                   std::span<const std::uint32_t> ids,
                                   std::span<ReadingChoice> out) {
-  for (std::size_t p = 0; p + 3 < cps.size(); ++p) {
-    if (cps[p] != cps[p + 1] || cps[p + 2] != cps[p + 3] ||
+  // Doubled characters are rare: found by a search that keeps to `cps`.
+  for (auto it = std::adjacent_find(cps.begin(), cps.end()); it != cps.end();
+       it = std::adjacent_find(it + 1, cps.end())) {
+    const std::size_t p = static_cast<std::size_t>(it - cps.begin());
+    if (p + 3 >= cps.size() || cps[p + 2] != cps[p + 3] ||
         cps[p] == cps[p + 2] || !IsHan(cps[p]) || !IsHan(cps[p + 2]))
       continue;
     if (ids[p] == ids[p + 1] && out[p + 1].source != ChoiceSource::kSingle) {
