@@ -1054,12 +1054,20 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
 void ReadingChooser::Reduplicated(std::span<const char32_t> cps,
                                   std::span<const std::uint32_t> ids,
                                   std::span<ReadingChoice> out) {
-  // Doubled characters are rare: found by a search that keeps to `cps`.
-  for (auto it = std::adjacent_find(cps.begin(), cps.end()); it != cps.end();
-       it = std::adjacent_find(it + 1, cps.end())) {
-    const std::size_t p = static_cast<std::size_t>(it - cps.begin());
-    if (p + 3 >= cps.size() || cps[p + 2] != cps[p + 3] ||
-        cps[p] == cps[p + 2] || !IsHan(cps[p]) || !IsHan(cps[p + 2]))
+  // Doubled characters are rare: looked for in a loop of its own, each
+  // character read once.
+  const char32_t* const s = cps.data();
+  const std::size_t n = cps.size();
+  char32_t last = n > 0 ? s[0] : 0;
+  for (std::size_t q = 1; q + 2 < n; ++q) {
+    const char32_t c = s[q];
+    if (c != last) [[likely]] {
+      last = c;
+      continue;
+    }
+    const std::size_t p = q - 1;
+    if (s[p + 2] != s[p + 3] || s[p] == s[p + 2] || !IsHan(s[p]) ||
+        !IsHan(s[p + 2]))
       continue;
     if (ids[p] == ids[p + 1] && out[p + 1].source != ChoiceSource::kSingle) {
       out[p].index = out[p + 1].index;
