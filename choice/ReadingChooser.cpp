@@ -124,7 +124,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           u"我你他她您们咱就还也都总只必又可倒并该事";
       constexpr std::u16string_view kVerb =
           u"去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝问请让交留"
-          u"注准马完自";
+          u"注准马完自穿休练读睡带";
       // 明天得早起, 每天得: a day, then "must".
       const bool subject =
           In(kSubject, prev) || (prev == U'天' && In(u"明今后每", prev2));
@@ -379,6 +379,10 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
           !In(u"堵阻闭梗栓边要关", prev))
         return u"sāi";
       break;
+    case U'还':
+      // 先把书还了: given back.
+      if (next == U'了' && ShortlyAfter(cps, p, U'把')) return u"huán";
+      break;
     case U'难':
       // 遭了难, 逃难, 受难: a disaster.
       if (In(u"遭逃罹", prev) || (prev == U'了' && In(u"遭受", prev2)))
@@ -434,6 +438,8 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       if (In(u"钱了下着够点些一起", next)) return u"zǎn";
       break;
     case U'着':
+      // 着了凉, 着了火: caught.
+      if (next == U'了' && In(u"凉火急迷魔", next2)) return u"zháo";
       // 睡不着, 找得着, 用不着: reached; not 不着边际, 不着痕迹.
       if (In(u"不得", prev) && IsHan(prev2) &&
           !In(u"边痕落陆手笔眼力想重", next))
@@ -1319,9 +1325,10 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     const char32_t after1 = cps[i + 1];
     const char32_t after2 = i + 2 < cps.size() ? cps[i + 2] : 0;
     // 看一看, 好不好: between a doubled syllable, light; not in 一步一步, nor
-    // 数一数二.
+    // 数一数二, nor 好得不得了.
     if (lightTone && IsHan(prev) && prev == after1 && !IsNumeral(prev) &&
-        prev2 != U'一' && after2 != U'二') {
+        prev2 != U'一' && after2 != U'二' &&
+        !(prev == U'得' && after2 == U'了')) {
       out[i].tone = 5;
       continue;
     }
@@ -1341,7 +1348,8 @@ void ReadingChooser::ChangeTones(Segmenter& words,
              after1) ||
           (In(u"进出回过起上下说", prev) && In(u"来去", after1));
       if (lightTone && i > 0 && words.At(i - 1).begin + 1 == i &&
-          ((verb && complement) || (prev == U'行' && after1 == U'通'))) {
+          ((verb && complement) || (prev == U'行' && after1 == U'通') ||
+           (In(u"来去", prev) && after1 == U'了'))) {
         out[i].tone = 5;
       } else if (after == 4) {
         out[i].tone = 2;

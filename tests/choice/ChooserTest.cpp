@@ -263,6 +263,12 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "shí shì qiú shì de kàn wèn tí tā de dì kàn qǐ lái hěn féi"},
       {U"我们俩一样高，他们遭了难，他学习好，他的爱好。",
        "wǒ men liǎ yí yàng gāo tā men zāo le nàn tā xué xí hǎo tā de ài hào"},
+      // 还 given back in a 把 clause, 得 děi before 多 and a verb, 着
+      // zháo in 着了凉; 不 light in 来不了, not in 好得不得了.
+      {U"你先把书还了再借新的，你得多穿点衣服。",
+       "nǐ xiān bǎ shū huán le zài jiè xīn de nǐ děi duō chuān diǎn yī fu"},
+      {U"他着了凉，是来不了，好得不得了。",
+       "tā zháo le liáng shì lái bu liǎo hǎo de bù dé liǎo"},
       // 嚼 chewed, 塞 stuffed; not 咀嚼, 堵塞.
       {U"肉嚼不动，咀嚼，把书塞进书包，交通堵塞。",
        "ròu jiáo bu dòng jǔ jué bǎ shū sāi jìn shū bāo jiāo tōng dǔ sè"},
