@@ -292,7 +292,8 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
     case U'倒':
       // 摔倒, 碰倒, 吹倒: made to fall.
       if (In(u"摔跌打推绊晕病累压扳击撞踢碰吹砍弄扑掀吓", prev)) return u"dǎo";
-      if (In(u"水茶酒是杯碗壶盆", next) || (next == U'进' && prev == U'车') ||
+      // 倒入少许油, 倒出来: poured.
+      if (In(u"水茶酒是杯碗壶盆入", next) || (next == U'进' && prev == U'车') ||
           (IsNumeral(next) && In(u"杯碗壶盆", next2)))
         return u"dào";  // 倒水, 倒杯茶, 倒是
       // 把垃圾倒掉, 把茶倒进杯里, 把瓶子倒过来: poured out, turned over.
@@ -455,7 +456,9 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
     case U'量':
       // 量了量, 量一量, 量体温: to measure.
       if ((In(u"了一", next) && next2 == U'量') ||
-          (In(u"了一", prev) && prev2 == U'量') || In(u"体身血", next))
+          (In(u"了一", prev) && prev2 == U'量') || In(u"体身血", next) ||
+          (next == U'了' && next2 == U'一' && p + 3 < cps.size() &&
+           cps[p + 3] == U'下'))
         return u"liáng";
       break;
     case U'场':
@@ -517,10 +520,10 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       if (IsHan(prev) &&
           !In(u"土天各本外当草陆山高平田大此该原基营场境腹盆洼湿绿园墓阵工产"
               u"领遍满落就实质特心重福宝属见耕住驻余死险要某两异内坡荒林的块"
-              u"片亩这那哪空旷寸扫拖席铺倒着伏触贴盖跪",
+              u"片亩这那哪空旷寸扫拖席铺倒着伏触贴盖跪动",
               prev) &&
           In(u"看说讨问答回想听做写读学走跑笑哭叫喊望摇拍抱握拉推站坐躺跳"
-             u"追赶吃喝唱玩找告处研完执继改鼓",
+             u"追赶吃喝唱玩找告处研完执继改鼓来",
              next))
         return u"de";
       break;
@@ -732,8 +735,8 @@ bool LightByRule(Segmenter& words, std::size_t p) {
     }
     case U'过': {
       // 去过, 吃过饭, 吃过了, 答应过: done before; not 穿过, 走过来, 经过,
-      // 过年, 过了桥.
-      if (In(u"来去得", next)) return false;
+      // 过年, 过了桥, nor 已经过亿 (passed).
+      if (In(u"来去得半亿万千百", next)) return false;
       constexpr std::u16string_view kDone =
           u"去来到看听说吃喝做见用住写读学玩买卖想试坐打找借问提开当干"
           u"碰遇尝画唱演考爱犯病受拿";

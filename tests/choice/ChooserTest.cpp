@@ -269,6 +269,12 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "nǐ xiān bǎ shū huán le zài jiè xīn de nǐ děi duō chuān diǎn yī fu"},
       {U"他着了凉，是来不了，好得不得了。",
        "tā zháo le liáng shì lái bu liǎo hǎo de bù dé liǎo"},
+      // 倒入 poured, 量了一下 measured, 过亿 passed (去过三次 stays light),
+      // 地 de before 来.
+      {U"再倒入少许油，他量了一下体温，播放量已经过亿了，我去过三次。",
+       "zài dào rù shǎo xǔ yóu tā liáng le yí xià tǐ wēn bō fàng liàng yǐ "
+       "jīng guò yì le wǒ qù guo sān cì"},
+      {U"他几次三番地来找我。", "tā jǐ cì sān fān de lái zhǎo wǒ"},
       // 嚼 chewed, 塞 stuffed; not 咀嚼, 堵塞.
       {U"肉嚼不动，咀嚼，把书塞进书包，交通堵塞。",
        "ròu jiáo bu dòng jǔ jué bǎ shū sāi jìn shū bāo jiāo tōng dǔ sè"},
