@@ -305,7 +305,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       // 干什么, 干活, 干哪一行, 是他干的: to do.
       // 别再干了, 不干了, 干了一辈子: to do, to go on with.
       if ((In(u"再别要想肯敢能会不", prev) && In(u"了吧吗", next)) ||
-          (next == U'了' && In(u"一半几两三好多", next2)) ||
+          (next == U'了' && (In(u"半几好多", next2) || IsNumeral(next2))) ||
           In(u"活什嘛吗啥哪", next) ||
           (In(u"他她我你谁", prev) && next == U'的'))
         return u"gàn";
@@ -379,6 +379,11 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
            (next == U'得' && In(u"满太很紧鼓严好多", next2))) &&
           !In(u"堵阻闭梗栓边要关", prev))
         return u"sāi";
+      break;
+    case U'得':
+      // 紧张得手心出汗, 冻得手都红了: how, not 得手 (succeeded).
+      if (next == U'手' && In(u"心脚都发直也冰", next2) && IsHan(prev))
+        return u"de";
       break;
     case U'还':
       // 先把书还了: given back.

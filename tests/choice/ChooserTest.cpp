@@ -275,6 +275,10 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "zài dào rù shǎo xǔ yóu tā liáng le yí xià tǐ wēn bō fàng liàng yǐ "
        "jīng guò yì le wǒ qù guo sān cì"},
       {U"他几次三番地来找我。", "tā jǐ cì sān fān de lái zhǎo wǒ"},
+      // 得 de before 手心 (not 得手), 干 gàn for ten years.
+      {U"他紧张得手心出汗，在公司干了十年，敌人得手了。",
+       "tā jǐn zhāng de shǒu xīn chū hàn zài gōng sī gàn le shí nián dí rén dé "
+       "shǒu le"},
       // 嚼 chewed, 塞 stuffed; not 咀嚼, 堵塞.
       {U"肉嚼不动，咀嚼，把书塞进书包，交通堵塞。",
        "ròu jiáo bu dòng jǔ jué bǎ shū sāi jìn shū bāo jiāo tōng dǔ sè"},
