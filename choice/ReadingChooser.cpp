@@ -288,6 +288,13 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       if ((IsNumeral(prev) || In(u"这那哪几每半", prev)) && IsHan(next) &&
           !In(u"是有要能好会不需管得", next))
         return u"zhī";
+      // 一只只蝴蝶: the measure word said twice.
+      if (prev == U'只' && prev2 == U'一') return u"zhī";
+      break;
+    case U'铺':
+      // 像铺了一层银子, 铺着地毯: spread; not 床铺, 店铺.
+      if (In(u"了着满上在开好成", next) && !In(u"床店商卧当药饭肉", prev))
+        return u"pū";
       break;
     case U'倒':
       // 摔倒, 碰倒, 吹倒: made to fall.
@@ -1352,7 +1359,8 @@ void ReadingChooser::ChangeTones(Segmenter& words,
              u"挑拎举抱扶按嚼咬",
              prev);
       const bool complement =
-          In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走通稳醒准饱",
+          In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走通稳醒准饱"
+             u"暖",
              after1) ||
           (In(u"进出回过起上下说", prev) && In(u"来去", after1));
       if (lightTone && i > 0 && words.At(i - 1).begin + 1 == i &&

@@ -275,6 +275,10 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "zài dào rù shǎo xǔ yóu tā liáng le yí xià tǐ wēn bō fàng liàng yǐ "
        "jīng guò yì le wǒ qù guo sān cì"},
       {U"他几次三番地来找我。", "tā jǐ cì sān fān de lái zhǎo wǒ"},
+      // 只只 after 一, 铺 spread (床铺 stays pù); 不 light before 暖.
+      {U"一只只蝴蝶，像铺了一层银子，床铺上，穿不暖。",
+       "yì zhī zhī hú dié xiàng pū le yì céng yín zi chuáng pù shàng chuān bu "
+       "nuǎn"},
       // 得 de before 手心 (not 得手), 干 gàn for ten years.
       {U"他紧张得手心出汗，在公司干了十年，敌人得手了。",
        "tā jǐn zhāng de shǒu xīn chū hàn zài gōng sī gàn le shí nián dí rén dé "
