@@ -453,6 +453,9 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
     case U'着':
       // 着了凉, 着了火: caught.
       if (next == U'了' && In(u"凉火急迷魔", next2)) return u"zháo";
+      // 数着手指, 拿着手机: going on, not 着手 (set about).
+      if (next == U'手' && In(u"指心掌背腕臂里上机套表", next2) && IsHan(prev))
+        return u"zhe";
       // 睡不着, 找得着, 用不着: reached; not 不着边际, 不着痕迹.
       if (In(u"不得", prev) && IsHan(prev2) &&
           !In(u"边痕落陆手笔眼力想重", next))

@@ -275,6 +275,9 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "zài dào rù shǎo xǔ yóu tā liáng le yí xià tǐ wēn bō fàng liàng yǐ "
        "jīng guò yì le wǒ qù guo sān cì"},
       {U"他几次三番地来找我。", "tā jǐ cì sān fān de lái zhǎo wǒ"},
+      // 着 zhe before 手指 and 手机, not in 着手 (set about).
+      {U"他数着手指，拿着手机，我们着手准备。",
+       "tā shǔ zhe shǒu zhǐ ná zhe shǒu jī wǒ men zhuó shǒu zhǔn bèi"},
       // 只只 after 一, 铺 spread (床铺 stays pù); 不 light before 暖.
       {U"一只只蝴蝶，像铺了一层银子，床铺上，穿不暖。",
        "yì zhī zhī hú dié xiàng pū le yì céng yín zi chuáng pù shàng chuān bu "
