@@ -72,57 +72,83 @@ bool Fields(std::string_view line, LineFields& fields) {
   const auto wide = [&](std::size_t k) {  // U+3000 at k
     return s[k] == 0xE3 && k + 2 < n && s[k + 1] == 0x80 && s[k + 2] == 0x80;
   };
-  const auto addToWord = [&](char32_t cp) {
+  const auto more = [&](std::size_t k) {  // a continuation byte at k
+    return k < n && (s[k] & 0xC0) == 0x80;
+  };
+  // The length of the character at i that is not ASCII, and the character;
+  // 0 when it is not UTF-8.
+  const auto decode = [&](std::size_t i, char32_t& cp) -> std::size_t {
+    const unsigned char c = s[i];
+    if (c - 0xC2u < 0x1Eu && more(i + 1)) {
+      // Two bytes, as a tone-marked vowel takes: never overlong from C2.
+      cp = static_cast<char32_t>((c & 0x1F) << 6 | (s[i + 1] & 0x3F));
+      return 2;
+    }
+    if ((c - 0xE1u < 0x0Cu || c - 0xEEu < 2u) && more(i + 1) && more(i + 2)) {
+      // Three bytes, as a Chinese character takes (but for the leads that
+      // need a closer look: E0 overlong, ED surrogates).
+      cp = static_cast<char32_t>((c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 |
+                                 (s[i + 2] & 0x3F));
+      return 3;
+    }
+    const int got = DecodeUtf8(s + i, n - i, cp);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+  };
+  const auto add = [&](std::size_t from, std::size_t to) {
+    if (fields.count < kMaxFields)
+      fields.at[fields.count] = line.substr(from, to - from);
+    ++fields.count;
+  };
+  std::size_t i = 0;
+  const auto skipBlanks = [&] {
+    for (;;) {
+      if (i < n && (s[i] == ' ' || s[i] == '\t')) {
+        ++i;
+      } else if (i < n && wide(i)) {
+        i += 3;
+      } else {
+        return i < n;
+      }
+    }
+  };
+  if (!skipBlanks()) return true;
+  // The word, decoded as it is split off.
+  std::size_t from = i;
+  while (i < n) {
+    const unsigned char c = s[i];
+    char32_t cp = c;
+    std::size_t length = 1;
+    if (c < 0x80) {
+      if (c == ' ' || c == '\t') break;
+    } else {
+      if (wide(i)) break;
+      length = decode(i, cp);
+      if (length == 0) return false;
+    }
     if (fields.wordLength < fields.word.size())
       fields.word[fields.wordLength] = cp;
     ++fields.wordLength;
     fields.badInWord = fields.badInWord || IsBadInWord(cp);
-  };
-  for (std::size_t i = 0; i < n;) {
-    if (s[i] == ' ' || s[i] == '\t') {
-      ++i;
-      continue;
-    }
-    if (wide(i)) {
-      i += 3;
-      continue;
-    }
-    const std::size_t from = i;
-    const bool word = fields.count == 0;
+    i += length;
+  }
+  add(from, i);
+  // The readings, only checked: the syllable cache reads them.
+  while (skipBlanks()) {
+    from = i;
     while (i < n) {
       const unsigned char c = s[i];
-      if (c - 0x21u < 0x5Fu) {  // a printable ASCII letter, the most
-        if (word) addToWord(c);
+      if (c < 0x80) {
+        if (c == ' ' || c == '\t') break;
         ++i;
         continue;
       }
-      if (c == ' ' || c == '\t' || wide(i)) break;
-      char32_t cp = c;
-      std::size_t length = 1;
-      const auto more = [&](std::size_t k) {
-        return i + k < n && (s[i + k] & 0xC0) == 0x80;
-      };
-      if (c - 0xC2u < 0x1Eu && more(1)) {
-        // Two bytes, as a tone-marked vowel takes: never overlong from C2.
-        cp = static_cast<char32_t>((c & 0x1F) << 6 | (s[i + 1] & 0x3F));
-        length = 2;
-      } else if ((c - 0xE1u < 0x0Cu || c - 0xEEu < 2u) && more(1) && more(2)) {
-        // Three bytes, as a Chinese character takes (but for the leads
-        // that need a closer look: E0 overlong, ED surrogates).
-        cp = static_cast<char32_t>((c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 |
-                                   (s[i + 2] & 0x3F));
-        length = 3;
-      } else if (c >= 0x80) {
-        const int got = DecodeUtf8(s + i, n - i, cp);
-        if (got <= 0) return false;
-        length = static_cast<std::size_t>(got);
-      }
-      if (word) addToWord(cp);
+      if (wide(i)) break;
+      char32_t cp = 0;
+      const std::size_t length = decode(i, cp);
+      if (length == 0) return false;
       i += length;
     }
-    if (fields.count < kMaxFields)
-      fields.at[fields.count] = line.substr(from, i - from);
-    ++fields.count;
+    add(from, i);
   }
   return true;
 }
