@@ -538,7 +538,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
               u"片亩这那哪空旷寸扫拖席铺倒着伏触贴盖跪动",
               prev) &&
           In(u"看说讨问答回想听做写读学走跑笑哭叫喊望摇拍抱握拉推站坐躺跳"
-             u"追赶吃喝唱玩找告处研完执继改鼓来",
+             u"追赶吃喝唱玩找告处研完执继改鼓来出",
              next))
         return u"de";
       break;

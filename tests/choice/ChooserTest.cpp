@@ -274,7 +274,9 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"再倒入少许油，他量了一下体温，播放量已经过亿了，我去过三次。",
        "zài dào rù shǎo xǔ yóu tā liáng le yí xià tǐ wēn bō fàng liàng yǐ "
        "jīng guò yì le wǒ qù guo sān cì"},
-      {U"他几次三番地来找我。", "tā jǐ cì sān fān de lái zhǎo wǒ"},
+      {U"他几次三番地来找我，大家兴高采烈地出发，各地出现。",
+       "tā jǐ cì sān fān de lái zhǎo wǒ dà jiā xìng gāo cǎi liè de chū fā gè "
+       "dì chū xiàn"},
       // 着 zhe before 手指 and 手机, not in 着手 (set about).
       {U"他数着手指，拿着手机，我们着手准备。",
        "tā shǔ zhe shǒu zhǐ ná zhe shǒu jī wǒ men zhuó shǒu zhǔn bèi"},
