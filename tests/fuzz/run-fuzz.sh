@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (in build-fuzz/) and runs each one
-# from its seeds, printing executions per second.
+# from its seeds, two at a time, printing executions per second.
 #
 #   bash tests/fuzz/run-fuzz.sh --short          about 20 s per target
 #   bash tests/fuzz/run-fuzz.sh --long SECONDS   SECONDS per target
@@ -31,10 +31,10 @@ cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$build/findings"
-status=0
-for t in "${targets[@]}"; do
+# One target; its line of figures, or its failure, goes to $work/$t.out.
+run() {
+  local t=$1 log="$work/$1.log"
   mkdir -p "$work/$t"
-  log="$work/$t.log"
   # Seeds are read, new inputs written to the first (temporary) directory.
   if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
      "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 \
@@ -44,11 +44,24 @@ for t in "${targets[@]}"; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
     printf '%-14s %10s runs in %ss, %7s exec/s, corpus %s inputs\n' \
-      "$t" "$runs" "$seconds" "$rate" "$(ls "$work/$t" | wc -l)"
+      "$t" "$runs" "$seconds" "$rate" "$(ls "$work/$t" | wc -l)" >"$work/$t.out"
   else
-    echo "fuzz_$t FAILED; its log ends:" >&2
-    tail -n 40 "$log" >&2
-    status=1
+    { echo "fuzz_$t FAILED; its log ends:"; tail -n 40 "$log"; } >"$work/$t.out"
+    return 1
   fi
+}
+
+# Two at a time, one a core; the figures in the targets' order.
+status=0
+for ((i = 0; i < ${#targets[@]}; i += 2)); do
+  pids=()
+  for t in "${targets[@]:i:2}"; do
+    run "$t" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  for t in "${targets[@]:i:2}"; do
+    if grep -q FAILED "$work/$t.out"; then cat "$work/$t.out" >&2; else cat "$work/$t.out"; fi
+  done
 done
 exit "$status"
