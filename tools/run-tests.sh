@@ -61,15 +61,18 @@ echo "${#sources[@]} files formatted"
 step "release build (GCC, warnings as errors)"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
+# Tests run two a core: many wait on the programs they start and on the
+# window system as much as they compute.
+tests_jobs=$((jobs * 2))
 step "tests"
-ctest --preset dev -j "$jobs"
+ctest --preset dev -j "$tests_jobs"
 
 # The second compiler: the sanitizer build is clang's, warnings as errors.
 step "sanitizer build (clang, AddressSanitizer, UBSan)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 step "tests under sanitizers"
-ctest --preset asan -j "$jobs"
+ctest --preset asan -j "$tests_jobs"
 
 if [ -f tests/fuzz/run-fuzz.sh ]; then
   step "short fuzzing run"
