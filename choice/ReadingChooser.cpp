@@ -822,18 +822,24 @@ constexpr std::uint64_t kSurnameMask = [] {
   return mask;
 }();
 
+// The index of the reading `c` takes as a surname among its first
+// `readings`, or -1; most characters are passed by on a bit of a mask.
+int SurnameIndex(char32_t c, unsigned readings) {
+  if (!((kSurnameMask >> SurnameBit(c)) & 1)) return -1;
+  const char32_t* const end = kSurnameChar + kSurnameCount;
+  const char32_t* const at = std::lower_bound(kSurnameChar, end, c);
+  return at != end && *at == c && kSurnameReading[at - kSurnameChar] < readings
+             ? kSurnameReading[at - kSurnameChar]
+             : -1;
+}
+
 }  // namespace
 
 int ReadingChooser::Ruled(std::span<const char32_t> cps, std::size_t p,
                           std::uint32_t id, unsigned readings) const {
   // After 姓, the reading the character takes as a surname.
   if (p > 0 && cps[p - 1] == U'姓') {
-    const char32_t* const end = kSurnameChar + kSurnameCount;
-    const char32_t* const at = std::lower_bound(kSurnameChar, end, cps[p]);
-    if (at != end && *at == cps[p] &&
-        kSurnameReading[at - kSurnameChar] < readings) {
-      return kSurnameReading[at - kSurnameChar];
-    }
+    if (const int k = SurnameIndex(cps[p], readings); k >= 0) return k;
   }
   const std::u16string_view ruled = Rule(cps, p);
   for (unsigned k = 0; !ruled.empty() && k < readings; ++k) {
@@ -867,17 +873,7 @@ int ReadingChooser::Settled(Segmenter& words, std::size_t p, std::uint32_t id,
   const char32_t prev = p > 0 ? cps[p - 1] : 0;
   const char32_t next = p + 1 < cps.size() ? cps[p + 1] : 0;
   const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
-  // Surnames: the table's few characters, most polyphones passed by on a
-  // bit of a mask.
-  int surname = -1;
-  if ((kSurnameMask >> SurnameBit(cps[p])) & 1) {
-    const char32_t* const last = kSurnameChar + kSurnameCount;
-    const char32_t* const at = std::lower_bound(kSurnameChar, last, cps[p]);
-    if (at != last && *at == cps[p] &&
-        kSurnameReading[at - kSurnameChar] < readings)
-      surname = kSurnameReading[at - kSurnameChar];
-  }
-  if (surname >= 0) {
+  if (const int surname = SurnameIndex(cps[p], readings); surname >= 0) {
     const auto alone = [&] {
       const Segmenter::Word w = words.At(p);
       return w.begin == p && w.end == p + 1;
