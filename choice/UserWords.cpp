@@ -232,11 +232,16 @@ std::u32string WordOfLine(std::string_view line) {
 
 }  // namespace
 
-UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
-  UserWordList list;
+namespace {
+
+// Reads a list, giving sink(word, readings) each good line's entry in list
+// order; the problems go into `list`.
+template <typename Sink>
+void ParseInto(std::string_view bytes, const DBList& table, UserWordList& list,
+               Sink&& sink) {
   if (bytes.size() > kUserWordsMaxBytes) {
     list.problems.push_back({0, UserWordFault::kTooLarge, {}, 0, 0, 0});
-    return list;
+    return;
   }
   auto problem = [&](std::size_t line, UserWordFault fault,
                      std::string_view text = {}) -> UserWordProblem* {
@@ -245,12 +250,6 @@ UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
     list.problems.push_back({line, fault, std::string(text), 0, 0, 0});
     return &list.problems.back();
   };
-  // An entry a line at most.
-  std::size_t lines = 1;
-  for (std::size_t at = bytes.find('\n'); at != bytes.npos;
-       at = bytes.find('\n', at + 1))
-    ++lines;
-  list.words.reserve(lines);
   LineFields fields;
   // On the heap: the window may read a list on a thread of small stack.
   const auto cache = std::make_unique<SyllableCache>();
@@ -308,7 +307,7 @@ UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
       }
       readings.push_back(s.id);
     }
-    list.words.push_back({std::u32string(fields.Word()), readings});
+    sink(fields.Word(), readings);
   });
   if (list.skipped > list.problems.size()) {
     list.problems.push_back({0,
@@ -318,6 +317,26 @@ UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
                              0,
                              list.skipped - list.problems.size()});
   }
+}
+
+// An entry a line at most.
+std::size_t LinesOf(std::string_view bytes) {
+  std::size_t lines = 1;
+  for (std::size_t at = bytes.find('\n'); at != bytes.npos;
+       at = bytes.find('\n', at + 1))
+    ++lines;
+  return lines;
+}
+
+}  // namespace
+
+UserWordList ParseUserWords(std::string_view bytes, const DBList& table) {
+  UserWordList list;
+  if (bytes.size() <= kUserWordsMaxBytes) list.words.reserve(LinesOf(bytes));
+  ParseInto(bytes, table, list,
+            [&](std::u32string_view word, const UserReadings& readings) {
+              list.words.push_back({std::u32string(word), readings});
+            });
   return list;
 }
 
@@ -564,44 +583,46 @@ struct UserWords::Impl {
     return j;
   }
 
-  void Add(const UserWord& w) {
-    const std::size_t len = w.word.size();
-    if (len == 0 || len > kMaxLength || w.readings.size() != len) return;
+  // False when the word is left out.
+  bool Add(std::u32string_view word, const UserReadings& given) {
+    const std::size_t len = word.size();
+    if (len == 0 || len > kMaxLength || given.size() != len) return false;
     std::uint64_t h = kStart;
     for (std::size_t k = 0; k + 1 < len; ++k) {
-      h = Step(h, w.word[k]);
+      h = Step(h, word[k]);
       if (k >= 1) slots[Insert(Mix(h))] |= kMore;
     }
-    h = Step(h, w.word[len - 1]);
+    h = Step(h, word[len - 1]);
     const std::size_t s = Insert(Mix(h));
     std::uint32_t at;
     if ((slots[s] & kValueMask) != 0) {
       // A word again: new readings.
       at = static_cast<std::uint32_t>((slots[s] & kValueMask) - 1);
     } else {
-      if (chars.size() >= kMaxChars) return;
+      if (chars.size() >= kMaxChars) return false;
       at = static_cast<std::uint32_t>(chars.size());
-      chars.insert(chars.end(), w.word.begin(), w.word.end());
+      chars.insert(chars.end(), word.begin(), word.end());
       readings.resize(chars.size());
       ++words;
       slots[s] |= at + 1;
     }
     for (std::size_t k = 0; k < len; ++k) {
-      const int index = IndexOf(w.word[k], w.readings[k]);
+      const int index = IndexOf(word[k], given[k]);
       readings[at + k] = index >= 0
                              ? Reading{static_cast<std::uint8_t>(index), 0}
-                             : Reading{0, w.readings[k]};
+                             : Reading{0, given[k]};
     }
     if (len == 1) {
-      if (w.word[0] < kSetLimit) {
+      if (word[0] < kSetLimit) {
         singles.resize(kSetLimit / 64);
-        Set(singles, w.word[0]);
+        Set(singles, word[0]);
       }
-      farSingles = farSingles || w.word[0] >= kSetLimit;
+      farSingles = farSingles || word[0] >= kSetLimit;
     } else {
-      Set(pairs, Pair(w.word[0], w.word[1]));
+      Set(pairs, Pair(word[0], word[1]));
     }
     longest = std::max(longest, len);
+    return true;
   }
 
   // Where the readings of the longest word at the start of [s, s + avail)
@@ -639,32 +660,54 @@ UserWords::UserWords(const DBList& table)
 
 UserWords::~UserWords() = default;
 
+void UserWords::Prepare(std::size_t keys, std::size_t chars) {
+  impl_->Reserve(keys);
+  impl_->chars.reserve(impl_->chars.size() + chars);
+  impl_->readings.reserve(impl_->readings.size() + chars);
+  if (groupFlags_.empty() && impl_->table.Serial() == CarriedTable().Serial()) {
+    const std::span<const std::uint8_t> carried = CarriedChooser().GroupFlags();
+    groupFlags_.assign(carried.begin(), carried.end());
+  }
+}
+
+void UserWords::AddOne(std::u32string_view word, const UserReadings& readings) {
+  if (!impl_->Add(word, readings) || word.size() < 2 || groupFlags_.empty())
+    return;
+  const std::uint32_t id = impl_->table.GroupIdOf(word[0]);
+  if (id < groupFlags_.size()) groupFlags_[id] |= choice::kStartsUserFlag;
+}
+
+void UserWords::Publish() {
+  size_ = impl_->words;
+  pairs_ = impl_->pairs.data();
+  singles_ = impl_->singles.empty() ? nullptr : impl_->singles.data();
+  farSingles_ = impl_->farSingles;
+}
+
 void UserWords::Add(std::span<const UserWord> words) {
   std::size_t keys = 0, chars = 0;
   for (const UserWord& w : words) {
     keys += w.word.size() > 1 ? w.word.size() - 1 : 1;
     chars += w.word.size();
   }
-  impl_->Reserve(keys);
-  impl_->chars.reserve(impl_->chars.size() + chars);
-  impl_->readings.reserve(impl_->readings.size() + chars);
-  for (const UserWord& w : words) impl_->Add(w);
-  if (impl_->table.Serial() == CarriedTable().Serial()) {
-    if (groupFlags_.empty()) {
-      const std::span<const std::uint8_t> carried =
-          CarriedChooser().GroupFlags();
-      groupFlags_.assign(carried.begin(), carried.end());
-    }
-    for (const UserWord& w : words) {
-      if (w.word.size() < 2) continue;
-      const std::uint32_t id = impl_->table.GroupIdOf(w.word[0]);
-      if (id < groupFlags_.size()) groupFlags_[id] |= choice::kStartsUserFlag;
-    }
+  Prepare(keys, chars);
+  for (const UserWord& w : words) AddOne(w.word, w.readings);
+  Publish();
+}
+
+UserWordList UserWords::Read(std::string_view bytes) {
+  UserWordList list;
+  if (bytes.size() <= kUserWordsMaxBytes) {
+    // A line of a word of two characters, one key, takes some 18 bytes;
+    // one of four, three keys, some 34. Past that the table grows.
+    Prepare(bytes.size() / 12, bytes.size() / 8);
   }
-  size_ = impl_->words;
-  pairs_ = impl_->pairs.data();
-  singles_ = impl_->singles.empty() ? nullptr : impl_->singles.data();
-  farSingles_ = impl_->farSingles;
+  ParseInto(bytes, impl_->table, list,
+            [&](std::u32string_view word, const UserReadings& readings) {
+              AddOne(word, readings);
+            });
+  Publish();
+  return list;
 }
 
 // Out of the pass's loop, which it would crowd: words start at few places.

@@ -155,6 +155,10 @@ class UserWords {
   // Adds words; one already there takes the new readings. Words longer than
   // kMaxLength, or without one reading per character, are left out.
   void Add(std::span<const UserWord> words);
+  // ParseUserWords(bytes, table) and Add in one pass, without the words'
+  // vector in between: a list read at every start. The result holds the
+  // problems and skipped lines; its words stay empty.
+  UserWordList Read(std::string_view bytes);
 
   std::size_t Size() const { return size_; }
   bool Empty() const { return size_ == 0; }
@@ -186,6 +190,10 @@ class UserWords {
   static bool Test(const std::uint64_t* set, std::uint32_t bit) {
     return set[bit / 64] >> (bit % 64) & 1;
   }
+
+  void Prepare(std::size_t keys, std::size_t chars);
+  void AddOne(std::u32string_view word, const UserReadings& readings);
+  void Publish();
 
   struct Impl;
   friend class UserWordsPass;

@@ -72,13 +72,12 @@ WordListStatus LoadWordLists(
       status.failed = true;
       return;
     }
-    const UserWordList list = ParseUserWords(bytes);
+    const UserWordList list = words.Read(bytes);
     for (const UserWordProblem& p : list.problems) say(FormatProblem(name, p));
     if (!list.problems.empty() &&
         list.problems[0].fault == UserWordFault::kTooLarge)
       status.failed = true;
     if (list.skipped > 0) status.skippedLines = true;
-    words.Add(list.words);
   };
   if (!defaultList.empty()) load(defaultList, true);
   for (const std::string& name : lists) load(name, false);

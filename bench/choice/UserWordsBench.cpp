@@ -97,9 +97,10 @@ const std::string& ReversedListText() {
   return list;
 }
 
+// As the command line reads a list at start.
 std::unique_ptr<UserWords> Load(const std::string& text = ListText()) {
   auto words = std::make_unique<UserWords>(CarriedTable());
-  words->Add(ParseUserWords(text).words);
+  words->Read(text);
   return words;
 }
 
@@ -126,6 +127,18 @@ void BM_ParseOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+// As the window reads one: the entries kept for its dialog, then built.
+void BM_ParseThenAdd(benchmark::State& state) {
+  CarriedTable();
+  ListText();
+  for (auto _ : state) {
+    UserWords words(CarriedTable());
+    words.Add(ParseUserWords(ListText()).words);
+    benchmark::DoNotOptimize(words.Size());
+  }
+}
+BENCHMARK(BM_ParseThenAdd)->Unit(benchmark::kMillisecond);
 
 // One --best run of the command line's annotator over Input(), with `list`
 // (or none); the bytes it wrote.

@@ -244,6 +244,9 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "dà jiā wán quán de tóng yì chéng gōng dì qū"},
       {U"他悄悄地走了，突然地停下。",
        "tā qiāo qiāo de zǒu le tū rán de tíng xià"},
+      // Also ending a clause; 特地 is a word, 具体地点 a place.
+      {U"特别地，相对地，他特地来，具体地点。",
+       "tè bié de xiāng duì de tā tè dì lái jù tǐ dì diǎn"},
       // 得 děi: must, before a verb or at the start of a clause.
       {U"你得小心，明天得早起。", "nǐ děi xiǎo xīn míng tiān děi zǎo qǐ"},
       {U"这事得问他，得赶快走。", "zhè shì děi wèn tā děi gǎn kuài zǒu"},

@@ -134,6 +134,18 @@ TEST(UserWordListTest, GoodLinesStandAndBadOnesAreReported) {
             (std::vector<std::string>{
                 "曾国藩\tzēng guó fān", "单田芳\tshàn tián fāng", "行\txīng",
                 "的确\tdé què", "的\tde", "好\thǎo", "A股\tā gǔ"}));
+  // Read straight into the matcher, as the command line does: the same
+  // problems, and the same words (曾国藩 given twice is one).
+  UserWords read(CarriedTable());
+  const UserWordList direct = read.Read(text);
+  EXPECT_TRUE(direct.words.empty());
+  ASSERT_EQ(direct.problems.size(), list.problems.size());
+  for (std::size_t k = 0; k < list.problems.size(); ++k) {
+    EXPECT_EQ(direct.problems[k].line, list.problems[k].line) << k;
+    EXPECT_EQ(direct.problems[k].fault, list.problems[k].fault) << k;
+  }
+  EXPECT_EQ(direct.skipped, list.skipped);
+  EXPECT_EQ(read.Size(), 7u);
 }
 
 // Lines are checked for UTF-8 while they are split: every malformed form
@@ -344,35 +356,44 @@ std::string Best(std::u32string_view cps, const UserWords* words,
 }
 
 TEST(UserWordsTest, UserWordsWinOverTheCarriedDataAndTheModel) {
-  UserWords words(CarriedTable());
-  words.Add(ParseUserWords("银行\tyín xíng\n"  // against the word data
-                           "曾国藩\tzēng guó fān\n"
-                           "单\tshàn\n"  // one character, everywhere
-                           "朴\tpiao2\n"
-                           "行\txīng\n"  // the table lacks it
-                           "乐\tlào\n"   // and this
-                           "重庆\tchóng qìng\n")
-                .words);
-  struct Case {
-    std::u32string_view line;
-    std::string_view withWords, without;
-  };
-  const Case cases[] = {
-      {U"我去银行。", "wǒ qù yín xíng", "wǒ qù yín háng"},
-      {U"曾国藩说", "zēng guó fān shuō", ""},
-      {U"单位的单子", "shàn wèi de shàn zǐ", ""},
-      {U"朴素", "piáo sù", ""},
-      {U"行走", "xīng zǒu", "xíng zǒu"},
-      {U"快乐", "kuài lào", "kuài lè"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Best(c.line, &words), c.withWords)
-        << Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end()));
-    if (!c.without.empty()) {
-      EXPECT_EQ(Best(c.line, nullptr), c.without);
+  // Parsed and then added (the window), or read straight in (the command
+  // line).
+  for (const bool read : {false, true}) {
+    SCOPED_TRACE(read ? "read" : "parsed, then added");
+    const std::string_view list =
+        "银行\tyín xíng\n"  // against the word data
+        "曾国藩\tzēng guó fān\n"
+        "单\tshàn\n"  // one character, everywhere
+        "朴\tpiao2\n"
+        "行\txīng\n"  // the table lacks it
+        "乐\tlào\n"   // and this
+        "重庆\tchóng qìng\n";
+    UserWords words(CarriedTable());
+    if (read)
+      words.Read(list);
+    else
+      words.Add(ParseUserWords(list).words);
+    struct Case {
+      std::u32string_view line;
+      std::string_view withWords, without;
+    };
+    const Case cases[] = {
+        {U"我去银行。", "wǒ qù yín xíng", "wǒ qù yín háng"},
+        {U"曾国藩说", "zēng guó fān shuō", ""},
+        {U"单位的单子", "shàn wèi de shàn zǐ", ""},
+        {U"朴素", "piáo sù", ""},
+        {U"行走", "xīng zǒu", "xíng zǒu"},
+        {U"快乐", "kuài lào", "kuài lè"},
+    };
+    for (const Case& c : cases) {
+      EXPECT_EQ(Best(c.line, &words), c.withWords)
+          << Utf16ToUtf8(std::u16string(c.line.begin(), c.line.end()));
+      if (!c.without.empty()) {
+        EXPECT_EQ(Best(c.line, nullptr), c.without);
+      }
     }
+    EXPECT_EQ(words.Size(), 7u);
   }
-  EXPECT_EQ(words.Size(), 7u);
 }
 
 TEST(UserWordsTest, LongestWordWinsThenTheFirst) {
@@ -395,9 +416,12 @@ TEST(UserWordsTest, LongestWordWinsThenTheFirst) {
     // A word may end the line, and start right after another.
     EXPECT_EQ(Best(U"长大长大", &words), "zhǎng dà zhǎng dà");
     EXPECT_EQ(Best(U"长", &words), single ? "cháng" : Best(U"长", nullptr));
-    // A later list's reading replaces an earlier one's for the same word.
+    // A later list's reading replaces an earlier one's for the same word,
+    // however it is read.
     words.Add(ParseUserWords("长大\tcháng dà\n").words);
     EXPECT_EQ(Best(U"长大成", &words), "cháng dà chěng");
+    words.Read("长大\tzhǎng dà\n");
+    EXPECT_EQ(Best(U"长大成", &words), "zhǎng dà chěng");
     EXPECT_EQ(words.Size(), single ? 5u : 4u);
   }
 }

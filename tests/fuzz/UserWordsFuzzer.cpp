@@ -111,6 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   words.Add(parsed.words);
   std::vector<ReadingChoice> got(cps.size());
   words.Apply(cps, got);
+  // Read straight in, as the command line does: the same words found.
+  UserWords read(CarriedTable());
+  const UserWordList direct = read.Read(list);
+  FUZZ_CHECK(direct.skipped == parsed.skipped && read.Size() == words.Size());
+  std::vector<ReadingChoice> gotRead(cps.size());
+  read.Apply(cps, gotRead);
+  for (std::size_t i = 0; i < cps.size(); ++i) {
+    FUZZ_CHECK(gotRead[i].source == got[i].source);
+    FUZZ_CHECK(gotRead[i].index == got[i].index);
+    FUZZ_CHECK(gotRead[i].own == got[i].own);
+  }
   std::vector<std::size_t> bestLength(cps.size(), 0);
   std::vector<ReadingChoice> want(cps.size());
   for (std::size_t i = 0; i < cps.size(); ++i) {
