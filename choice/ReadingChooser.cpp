@@ -96,6 +96,9 @@ bool OtherMeaning(std::u16string_view word, std::span<const char32_t> cps,
   if (word == u"人家")  // 几户人家, 穷人家
     return In(u"户几百千万穷富庄农", prev) || next == U'户';
   if (word == u"兄弟") return !In(u"小老", prev);
+  if (word == u"把手")  // 把手机放下, 把手伸出来; not 门把手
+    return !In(u"门车刀锅壶杯柜箱椅", prev) &&
+           In(u"机表指套续里心掌臂脚术腕工势背伸举放洗", next);
   if (word == u"大意")  // 太大意了 (careless); 文章的大意 (gist)
     return !(degree || In(u"粗别可疏马过", prev) || next == U'了');
   if (word == u"实在")  // 很实在, 实在人 (honest); 实在太好 (really)
@@ -130,9 +133,16 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           In(kSubject, prev) || (prev == U'天' && In(u"明今后每", prev2));
       // 你得好好学习, 你得多喝水, 你得小心, 你得快点: "must", although
       // 好, 多, 小 and 快 follow as in 做得好, 好得多, 快得很.
+      const char32_t next3 = p + 3 < cps.size() ? cps[p + 3] : 0;
+      // 这个病得慢慢调养: "must" whatever comes before, as a verb follows.
+      if (next == U'慢' && next2 == U'慢' &&
+          (In(kVerb, next3) || In(u"来调适养恢", next3)))
+        return u"děi";
+      // ，得少吃盐: at the start of a clause too.
+      if ((subject || !IsHan(prev)) && In(u"多少", next) && In(kVerb, next2))
+        return u"děi";
       if (subject && ((next == U'好' && next2 == U'好') ||
                       (next == U'慢' && next2 == U'慢') ||
-                      (next == U'多' && In(kVerb, next2)) ||
                       (In(u"早快", next) && In(u"点起些", next2)) ||
                       (next == U'小' && next2 == U'心'))) {
         return u"děi";
@@ -227,7 +237,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (next == U'得') return u"tiáo";
       // 调一下音量, 调高温度: adjusted (not 调一下班, 调走).
       if ((next == U'一' && next2 == U'下') ||
-          In(u"高低大小亮暗快慢准好", next))
+          In(u"高低大小亮暗快慢准好成", next))
         return u"tiáo";
       break;
     case U'冲':
@@ -351,7 +361,10 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
     }
     case U'落':
       // 树叶都落了, 花落了: fell (not 落在家里 left behind).
-      if (ShortlyAfter(cps, p, U'叶') || prev == U'花') return u"luò";
+      // 一片片落下来: came down (not 落下 left behind).
+      if (ShortlyAfter(cps, p, U'叶') || prev == U'花' ||
+          (next == U'下' && In(u"来去", next2)))
+        return u"luò";
       break;
     case U'空':
       // 有空的话, 没空: free time; not 有空气, 没空调.
@@ -393,8 +406,10 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
         return u"de";
       break;
     case U'还':
-      // 先把书还了: given back.
-      if (next == U'了' && ShortlyAfter(cps, p, U'把')) return u"huán";
+      // 先把书还了, 该还了。: given back.
+      if (next == U'了' &&
+          (ShortlyAfter(cps, p, U'把') || (IsHan(prev) && !IsHan(next2))))
+        return u"huán";
       break;
     case U'难':
       // 遭了难, 逃难, 受难: a disaster.
@@ -472,6 +487,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       // 量了量, 量一量, 量体温: to measure.
       if ((In(u"了一", next) && next2 == U'量') ||
           (In(u"了一", prev) && prev2 == U'量') || In(u"体身血", next) ||
+          (next == U'了' && In(u"体身血", next2)) ||
           (next == U'了' && next2 == U'一' && p + 3 < cps.size() &&
            cps[p + 3] == U'下'))
         return u"liáng";
@@ -484,7 +500,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'中':
       // 中了大奖, 中了一枪: hit.
-      if (next == U'了' && In(u"大奖头彩一枪弹毒计暑邪", next2))
+      if (next == U'了' && In(u"大奖头彩一枪弹毒计暑邪病", next2))
         return u"zhòng";
       break;
     case U'行':
@@ -1391,7 +1407,9 @@ void ReadingChooser::ChangeTones(Segmenter& words,
                       (In(u"加减乘除", prev) && IsNumeral(prev2)) ||
                       (prev == U'以' && In(u"乘除", prev2)) ||
                       (after1 == U'等' && after2 == U'于');
-    const bool orders = after1 == U'月' || In(u"楼号", after1) ||
+    // 大一号, 小一号: one size, a quantity.
+    const bool orders = after1 == U'月' ||
+                        (In(u"楼号", after1) && !In(u"大小", prev)) ||
                         (after1 == U'日' && prev == U'月') || prev == U'级' ||
                         (after1 == U'点' && IsNumeral(after2)) ||
                         (after1 == U'年' && after2 == U'级') ||

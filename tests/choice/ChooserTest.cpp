@@ -210,6 +210,7 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
        "kàn yi kàn kàn bu jiàn shì bu shì chà bu duō"},
       {U"一点五，十一，一百零一，第一，一楼，一号。",
        "yī diǎn wǔ shí yī yì bǎi líng yī dì yī yī lóu yī hào"},
+      {U"大一号的鞋。", "dà yí hào de xié"},  // a size, not the first
       {U"我不去，一个人，一起走。", "wǒ bú qù yí gè rén yì qǐ zǒu"},
       {U"我们统一一下，一一说明。", "wǒ men tǒng yī yí xià yī yī shuō míng"},
       // Corrections to the word data, and place names.
@@ -266,6 +267,16 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "shí shì qiú shì de kàn wèn tí tā de dì kàn qǐ lái hěn féi"},
       {U"我们俩一样高，他们遭了难，他学习好，他的爱好。",
        "wǒ men liǎ yí yàng gāo tā men zāo le nàn tā xué xí hǎo tā de ài hào"},
+      // 得 děi before 少 and a verb at a clause's start, and before 慢慢
+      // and a verb; 量 liáng, 中 zhòng, 调 tiáo, 还 huán ending a clause,
+      // 落 luò coming down; 把手 bǎ shǒu before 机, not 门把手.
+      {U"血压高，得少吃盐，这病得慢慢调养。",
+       "xuè yā gāo děi shǎo chī yán zhè bìng děi màn màn tiáo yǎng"},
+      {U"护士量了体温，电脑中了病毒，把手机调成静音，门把手。",
+       "hù shi liáng le tǐ wēn diàn nǎo zhòng le bìng dú bǎ shǒu jī tiáo "
+       "chéng jìng yīn mén bǎ shou"},
+      {U"书该还了。叶子一片片落下来，他打起了呼噜。",
+       "shū gāi huán le yè zi yí piàn piàn luò xià lái tā dǎ qǐ le hū lu"},
       // 还 given back in a 把 clause, 得 děi before 多 and a verb, 着
       // zháo in 着了凉; 不 light in 来不了, not in 好得不得了.
       {U"你先把书还了再借新的，你得多穿点衣服。",
