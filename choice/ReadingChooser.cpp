@@ -127,7 +127,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           u"我你他她您们咱就还也都总只必又可倒并该事";
       constexpr std::u16string_view kVerb =
           u"去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝问请让交留"
-          u"注准马完自穿休练读睡带";
+          u"注准马完自穿休练读睡带处";
       // 明天得早起, 每天得: a day, then "must".
       const bool subject =
           In(kSubject, prev) || (prev == U'天' && In(u"明今后每", prev2));
@@ -267,7 +267,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'数':
       // 数了数, 数一数, 再数一遍: counted.
-      if (In(u"了着过", next) || (In(u"了一", prev) && prev2 == U'数') ||
+      // 帮人数钱: counted the money.
+      if (In(u"了着过钱", next) || (In(u"了一", prev) && prev2 == U'数') ||
           (next == U'一' && In(u"数遍下", next2))) {
         return u"shǔ";
       }
@@ -360,11 +361,12 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       break;
     }
     case U'落':
-      // 树叶都落了, 花落了: fell (not 落在家里 left behind).
-      // 一片片落下来: came down (not 落下 left behind).
+      // 树叶都落了, 花落了, 一片片落下来: fell.
       if (ShortlyAfter(cps, p, U'叶') || prev == U'花' ||
           (next == U'下' && In(u"来去", next2)))
         return u"luò";
+      // 把作业落在家里, 把钥匙落下了: left behind.
+      if (ShortlyAfter(cps, p, U'把') && In(u"在家下了", next)) return u"là";
       break;
     case U'空':
       // 有空的话, 没空: free time; not 有空气, 没空调.
@@ -471,6 +473,12 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       // 数着手指, 拿着手机: going on, not 着手 (set about).
       if (next == U'手' && In(u"指心掌背腕臂里上机套表", next2) && IsHan(prev))
         return u"zhe";
+      // 空着手来: going on, empty-handed.
+      if (next == U'手' && prev == U'空') return u"zhe";
+      // 你着什么急: worried.
+      if (next == U'什' && next2 == U'么' && p + 3 < cps.size() &&
+          cps[p + 3] == U'急')
+        return u"zháo";
       // 睡不着, 找得着, 用不着: reached; not 不着边际, 不着痕迹.
       if (In(u"不得", prev) && IsHan(prev2) &&
           !In(u"边痕落陆手笔眼力想重", next))
@@ -555,7 +563,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
               u"片亩这那哪空旷寸扫拖席铺倒着伏触贴盖跪动",
               prev) &&
           In(u"看说讨问答回想听做写读学走跑笑哭叫喊望摇拍抱握拉推站坐躺跳"
-             u"追赶吃喝唱玩找告处研完执继改鼓来出",
+             u"追赶吃喝唱玩找告处研完执继改鼓来出提指批帮称赞拒承",
              next))
         return u"de";
       break;

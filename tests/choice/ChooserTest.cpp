@@ -277,6 +277,11 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "chéng jìng yīn mén bǎ shou"},
       {U"书该还了。叶子一片片落下来，他打起了呼噜。",
        "shū gāi huán le yè zi yí piàn piàn luò xià lái tā dǎ qǐ le hū lu"},
+      // 得 děi before 处理; 着 zhe in 空着手, zháo in 着什么急; 落 là left
+      // behind in a 把 clause; 地 de after an idiom, before 提醒.
+      {U"我们得处理，他空着手来，你着什么急，把作业落在家里，屡次三番地提醒。",
+       "wǒ men děi chǔ lǐ tā kōng zhe shǒu lái nǐ zháo shén me jí bǎ zuò yè "
+       "là zài jiā lǐ lǚ cì sān fān de tí xǐng"},
       // 还 given back in a 把 clause, 得 děi before 多 and a verb, 着
       // zháo in 着了凉; 不 light in 来不了, not in 好得不得了.
       {U"你先把书还了再借新的，你得多穿点衣服。",
