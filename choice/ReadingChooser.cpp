@@ -265,6 +265,10 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 挑水, 挑几个, 挑担子: to carry or pick; not 挑战, 挑拨, 挑起.
       if (!In(u"战拨衅起逗动明灯唆大梁", next) && prev != U'灯') return u"tiāo";
       break;
+    case U'哪':
+      // 天哪！: the particle, light.
+      if (prev == U'天' && !IsHan(next) && next < 0x20000) return u"na";
+      break;
     case U'数':
       // 数了数, 数一数, 再数一遍: counted.
       // 帮人数钱: counted the money.
@@ -765,9 +769,12 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       // After a stem that makes a noun of 子 (勺子, 袜子), whatever follows.
       constexpr std::u16string_view kStems =
           u"勺筷袜被杯盘瓶箱柜桌椅凳鞋帽裤裙刀叉钉锤梳镜篮筐盒袋饺粽肚鼻脖"
-          u"嗓辫胖瘦矮疯傻瞎聋骗橘柿梨栗稻麦叶竹棍绳链扣领袖兜毯褥帘柱梯";
+          u"嗓辫胖瘦矮疯傻瞎聋骗橘柿梨栗稻麦叶竹棍绳链扣领袖兜毯褥帘柱梯"
+          u"蚊猴兔鸽燕狮虫骡蝎虱本扇";
       return c == U'子' && w.end == p + 1 &&
              (!IsHan(next) || In(kStems, prev) ||
+              // 胡子白了; not 胡子昂, a name.
+              (prev == U'胡' && In(u"白长短花拉茬", next)) ||
               In(u"很有是都也就在和的了里上下们太真还又不没被把给跟让呢吗吧啊呀"
                  u"疼痛坏破红满边特非越最更挺哑肿痒酸干湿脏饿前后旁",
                  next)) &&

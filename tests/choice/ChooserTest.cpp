@@ -314,6 +314,9 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"他用勺子喝汤，屋里一下子黑了，把声音调小。",
        "tā yòng sháo zi hē tāng wū lǐ yí xià zi hēi le bǎ shēng yīn tiáo "
        "xiǎo"},
+      // 胡子 light, but not in a name; 天哪 na; 打算盘 (an abacus).
+      {U"天哪，他的胡子白了，胡子昂，他会打算盘。",
+       "tiān na tā de hú zi bái le hú zǐ áng tā huì dǎ suàn pan"},
       // 空 free time, 的 after a noun in 目, 长 grew.
       {U"周末有空的话来玩，车上有空的座位。",
        "zhōu mò yǒu kòng de huà lái wán chē shàng yǒu kōng de zuò wèi"},
