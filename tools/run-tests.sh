@@ -39,7 +39,7 @@ if [ -f .clang-format-ignore ]; then
   mapfile -t ignored < <(sed -e 's/#.*//' -e 's/[[:space:]]*$//' \
     .clang-format-ignore | grep -v '^$' || true)
 fi
-unformatted=()
+checked=()
 for f in "${sources[@]}"; do
   [ -f "$f" ] || continue  # deleted but not yet committed
   skip=0
@@ -47,9 +47,16 @@ for f in "${sources[@]}"; do
     # shellcheck disable=SC2053  # the pattern is a glob on purpose
     [[ $f == $pattern ]] && skip=1 && break
   done
-  [ $skip -eq 1 ] && continue
-  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || unformatted+=("$f")
+  [ $skip -eq 1 ] || checked+=("$f")
 done
+# A file at a time, one a core; each prints its name when it is off.
+unformatted=()
+if [ ${#checked[@]} -ne 0 ]; then
+  mapfile -t unformatted < <(printf '%s\0' "${checked[@]}" |
+    xargs -0 -n 8 -P "$jobs" sh -c 'for f; do
+      clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"
+    done' sh | sort)
+fi
 if [ ${#unformatted[@]} -ne 0 ]; then
   echo "These files are not formatted as .clang-format asks:" >&2
   printf '  %s\n' "${unformatted[@]}" >&2
@@ -76,7 +83,8 @@ ctest --preset asan -j "$tests_jobs"
 
 if [ -f tests/fuzz/run-fuzz.sh ]; then
   step "short fuzzing run"
-  bash tests/fuzz/run-fuzz.sh --short
+  # The targets are the sanitizer build's, already built.
+  FUZZ_PRESET=asan bash tests/fuzz/run-fuzz.sh --short
 fi
 step "Debian package"
 bash tools/test-package.sh   # the Debian package: build, validate, install, remove

@@ -9,7 +9,9 @@
 # hand-written inputs. An input that fails a check or trips a sanitizer is
 # saved as build-fuzz/findings/<target>-crash-*; replay it with
 #   build-fuzz/tests/fuzz/fuzz_<target> FILE
-# FUZZ_BUILD_DIR names another build directory (settings: the "fuzz" preset).
+# FUZZ_PRESET=asan uses the sanitizer build's targets (build-asan/), which
+# the test command has built already; the "fuzz" preset (the default)
+# builds them alone, optimised, for long runs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -23,8 +25,13 @@ case "${1:-}" in
   *) usage ;;
 esac
 
-build=${FUZZ_BUILD_DIR:-build-fuzz}
-cmake --preset fuzz -B "$build" >/dev/null
+preset=${FUZZ_PRESET:-fuzz}
+case "$preset" in
+  fuzz) build=build-fuzz ;;
+  asan) build=build-asan ;;
+  *) echo "FUZZ_PRESET: fuzz or asan" >&2; exit 2 ;;
+esac
+cmake --preset "$preset" >/dev/null
 targets=(table annotate utf8annotator userwords)
 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 
