@@ -325,6 +325,8 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // 数 counted, 累 tired, 落 fell; 不 light before a complement.
       {U"你再数一遍，我有点累。", "nǐ zài shǔ yí biàn wǒ yǒu diǎn lèi"},
       {U"树叶都落了，我挑不动。", "shù yè dōu luò le wǒ tiāo bu dòng"},
+      {U"密码忘了，登不上去，翻不过去。",
+       "mì mǎ wàng le dēng bu shàng qù fān bu guò qù"},
       // 为 wèi for someone's sake; wéi as, and inside 成为.
       {U"为大家服务，成为朋友。", "wèi dà jiā fú wù chéng wéi péng you"},
       {U"他在为生活奔忙。", "tā zài wèi shēng huó bēn máng"},
@@ -463,6 +465,9 @@ TEST(ChooserTest, CorrectedWordsReadAsTheDictionaryHasThem) {
       {U"为着孩子，他卷入了不得了的事。",
        "wèi zhe hái zi tā juǎn rù le bù dé liǎo de shì"},
       {U"咖哩饭和芍药花。", "gā lí fàn hé sháo yao huā"},
+      // 着眼睛 after a verb is no 着眼 (to focus on).
+      {U"他睁着眼睛说瞎话，他终于得偿所愿。",
+       "tā zhēng zhe yǎn jing shuō xiā huà tā zhōng yú dé cháng suǒ yuàn"},
   };
   ExpectSpoken(cases, {true, true});
 }
