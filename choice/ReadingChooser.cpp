@@ -322,6 +322,9 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       if ((In(u"掉进在满入出回给上下到了过", next) || !IsHan(next)) &&
           ShortlyAfter(cps, p, U'把'))
         return u"dào";
+      // 你倒说说看, 他倒挺高兴: on the contrary, after a person.
+      if (In(u"你我他她您们", prev) && In(u"说挺很不也还蛮想要会", next))
+        return u"dào";
       break;
     case U'干':
       // 干什么, 干活, 干哪一行, 是他干的: to do.
@@ -533,7 +536,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
           In(u"纸胶布线毛铺行绳席被钢铁烟卫地画", next))
         return u"juǎn";
       // 卷起袖子, 卷成一团: rolled.
-      if (In(u"起成着进走入", next)) return u"juǎn";
+      if (In(u"起成着进走入得", next)) return u"juǎn";
       break;
     case U'地': {
       // 开心地笑, 着急地问: after a two-character adverb.

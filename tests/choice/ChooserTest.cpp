@@ -325,6 +325,9 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // 数 counted, 累 tired, 落 fell; 不 light before a complement.
       {U"你再数一遍，我有点累。", "nǐ zài shǔ yí biàn wǒ yǒu diǎn lèi"},
       {U"树叶都落了，我挑不动。", "shù yè dōu luò le wǒ tiāo bu dòng"},
+      // 倒 dào on the contrary after a person, not 倒在地上; 卷得 juǎn.
+      {U"你倒说说看，他倒在地上，袖子卷得高高的。",
+       "nǐ dào shuō shuo kàn tā dǎo zài dì shàng xiù zi juǎn de gāo gāo de"},
       {U"密码忘了，登不上去，翻不过去。",
        "mì mǎ wàng le dēng bu shàng qù fān bu guò qù"},
       // 为 wèi for someone's sake; wéi as, and inside 成为.
