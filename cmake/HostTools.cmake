@@ -6,9 +6,21 @@
 #   lanterwick_host_tool(NAME SOURCES file... [LIBRARIES target...])
 #
 # Custom commands then use NAME as usual (COMMAND NAME, DEPENDS NAME).
+#
+# LANTERWICK_HOST_BUILD names a native build of this same tree to take them
+# from instead (the test command's release build), which saves building
+# them again, one at a time.
 include_guard(GLOBAL)
 
-if(CMAKE_CROSSCOMPILING)
+set(LANTERWICK_HOST_BUILD "" CACHE PATH
+  "A cross build: a native build of this tree whose code generators it uses")
+if(CMAKE_CROSSCOMPILING AND LANTERWICK_HOST_BUILD)
+  if(NOT EXISTS ${LANTERWICK_HOST_BUILD}/CMakeCache.txt)
+    message(FATAL_ERROR "LANTERWICK_HOST_BUILD: no build in "
+                        "${LANTERWICK_HOST_BUILD}")
+  endif()
+  set(LANTERWICK_HOST_TOOLS_DIR ${LANTERWICK_HOST_BUILD})
+elseif(CMAKE_CROSSCOMPILING)
   set(LANTERWICK_HOST_TOOLS_DIR ${CMAKE_BINARY_DIR}/host-tools)
   message(STATUS "Configuring the host tools in ${LANTERWICK_HOST_TOOLS_DIR}")
   # Without the cross toolchain: CMake hands its compilers to child
@@ -37,6 +49,9 @@ function(lanterwick_host_tool name)
   # Not LANTERWICK_HOST_TOOLS_DIR: a tool may be defined in any folder, and
   # the variable lives only in the one that included this file first.
   set(host_dir ${CMAKE_BINARY_DIR}/host-tools)
+  if(LANTERWICK_HOST_BUILD)
+    set(host_dir ${LANTERWICK_HOST_BUILD})
+  endif()
   file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
   set(location ${host_dir}/${rel}/${name})
   # Always run: the host build itself knows what is out of date.

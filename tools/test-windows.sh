@@ -35,9 +35,12 @@ mkdir -p "$build"
 "$wine" wineboot --init >/dev/null 2>&1 || true
 
 step "cross build (mingw-w64, static runtime)"
+# The code generators come from the release build when there is one.
+host_build=()
+[ -f "$root/build/CMakeCache.txt" ] && host_build=(-DLANTERWICK_HOST_BUILD="$root/build")
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DLANTERWICK_BUILD_APP=OFF \
-  -DLANTERWICK_WERROR=ON >/dev/null
+  -DLANTERWICK_WERROR=ON "${host_build[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 exe=$build/cli/lanterwick-annotate.exe
 # The Linux reference: the release build's when there is one (the test
