@@ -527,7 +527,17 @@ struct UserWords::Impl {
   void Reserve(std::size_t more) {
     unsigned bits = std::max(slotBits, 6u);
     while ((std::size_t{5} << bits) / 8 < used + more) ++bits;
-    if (bits == slotBits) return;
+    if (bits != slotBits) Resize(bits);
+  }
+  // The smallest table that holds the keys at that load: a list read
+  // whole was given room by its size, which may be twice what it needs,
+  // and a larger table costs every probe along a text a cache miss more.
+  void Fit() {
+    unsigned bits = 6;
+    while ((std::size_t{5} << bits) / 8 < used) ++bits;
+    if (bits < slotBits) Resize(bits);
+  }
+  void Resize(unsigned bits) {
     std::vector<std::uint64_t> old(std::size_t{1} << bits);
     old.swap(slots);
     slotBits = bits;
@@ -706,6 +716,7 @@ UserWordList UserWords::Read(std::string_view bytes) {
             [&](std::u32string_view word, const UserReadings& readings) {
               AddOne(word, readings);
             });
+  impl_->Fit();
   Publish();
   return list;
 }
