@@ -460,22 +460,28 @@ std::string ApplyUserWordEdits(std::string_view text,
 // one character, rarer, have a bit set of their own, tested only when the
 // list has any.
 struct UserWords::Impl {
-  struct Reading {
-    std::uint8_t index;  // in the table's group
-    std::uint16_t own;   // or, when the table lacks it, the syllable
-  };
+  // The index in the table's group, or kOwn and the syllable when the table
+  // lacks it: two bytes, as a long list's readings are touched once at
+  // start.
+  using Reading = std::uint16_t;
+  static constexpr Reading kOwn = 0x8000;
+  static std::uint8_t IndexIn(Reading r) {
+    return r & kOwn ? 0 : static_cast<std::uint8_t>(r);
+  }
+  static std::uint16_t OwnIn(Reading r) {
+    return r & kOwn ? static_cast<std::uint16_t>(r & ~kOwn) : 0;
+  }
   static constexpr unsigned kValueBits = 24;
   static constexpr std::uint64_t kValueMask = (1u << kValueBits) - 1;
   // Set on a key some longer word goes on from: a probe stops at the first
   // key without it.
   static constexpr std::uint64_t kMore = std::uint64_t{1} << kValueBits;
   static constexpr unsigned kLowBits = kValueBits + 1;
-  static constexpr std::size_t kMaxChars = kValueMask - kMaxLength - 1;
+  static constexpr std::size_t kMaxReadings = kValueMask - kMaxLength - 1;
 
   const DBList& table;
   std::size_t words = 0;
-  std::vector<char32_t> chars;
-  std::vector<Reading> readings;
+  std::vector<Reading> readings;     // of every word, back to back
   std::vector<std::uint64_t> slots;  // 0: empty
   unsigned slotBits = 0;
   std::size_t used = 0;
@@ -529,13 +535,12 @@ struct UserWords::Impl {
     while ((std::size_t{5} << bits) / 8 < used + more) ++bits;
     if (bits != slotBits) Resize(bits);
   }
-  // The smallest table that holds the keys at that load: a list read
-  // whole was given room by its size, which may be twice what it needs,
-  // and a larger table costs every probe along a text a cache miss more.
+  // A table that holds its keys in half its size, halved: a list read
+  // whole was given room by its lines, which may be twice what it needs,
+  // and a larger table costs probes along a text cache misses.
   void Fit() {
-    unsigned bits = 6;
-    while ((std::size_t{5} << bits) / 8 < used) ++bits;
-    if (bits < slotBits) Resize(bits);
+    if (slotBits > 6 && (std::size_t{5} << (slotBits - 1)) / 8 >= used)
+      Resize(slotBits - 1);
   }
   void Resize(unsigned bits) {
     std::vector<std::uint64_t> old(std::size_t{1} << bits);
@@ -597,6 +602,8 @@ struct UserWords::Impl {
   bool Add(std::u32string_view word, const UserReadings& given) {
     const std::size_t len = word.size();
     if (len == 0 || len > kMaxLength || given.size() != len) return false;
+    for (const std::uint16_t id : given)  // syllable ids stay far below
+      if (id & kOwn) return false;
     std::uint64_t h = kStart;
     for (std::size_t k = 0; k + 1 < len; ++k) {
       h = Step(h, word[k]);
@@ -609,18 +616,16 @@ struct UserWords::Impl {
       // A word again: new readings.
       at = static_cast<std::uint32_t>((slots[s] & kValueMask) - 1);
     } else {
-      if (chars.size() >= kMaxChars) return false;
-      at = static_cast<std::uint32_t>(chars.size());
-      chars.insert(chars.end(), word.begin(), word.end());
-      readings.resize(chars.size());
+      if (readings.size() >= kMaxReadings) return false;
+      at = static_cast<std::uint32_t>(readings.size());
+      readings.resize(readings.size() + len);
       ++words;
       slots[s] |= at + 1;
     }
     for (std::size_t k = 0; k < len; ++k) {
       const int index = IndexOf(word[k], given[k]);
-      readings[at + k] = index >= 0
-                             ? Reading{static_cast<std::uint8_t>(index), 0}
-                             : Reading{0, given[k]};
+      readings[at + k] = index >= 0 ? static_cast<Reading>(index)
+                                    : static_cast<Reading>(kOwn | given[k]);
     }
     if (len == 1) {
       if (word[0] < kSetLimit) {
@@ -672,7 +677,6 @@ UserWords::~UserWords() = default;
 
 void UserWords::Prepare(std::size_t keys, std::size_t chars) {
   impl_->Reserve(keys);
-  impl_->chars.reserve(impl_->chars.size() + chars);
   impl_->readings.reserve(impl_->readings.size() + chars);
   if (groupFlags_.empty() && impl_->table.Serial() == CarriedTable().Serial()) {
     const std::span<const std::uint8_t> carried = CarriedChooser().GroupFlags();
@@ -708,9 +712,11 @@ void UserWords::Add(std::span<const UserWord> words) {
 UserWordList UserWords::Read(std::string_view bytes) {
   UserWordList list;
   if (bytes.size() <= kUserWordsMaxBytes) {
-    // A line of a word of two characters, one key, takes some 18 bytes;
-    // one of four, three keys, some 34. Past that the table grows.
-    Prepare(bytes.size() / 12, bytes.size() / 8);
+    // Room for a word of three characters a line, two keys (as a name
+    // takes); the table grows past that. Memory a start touches costs
+    // more than the instructions.
+    const std::size_t lines = LinesOf(bytes);
+    Prepare(2 * lines, 4 * lines);
   }
   ParseInto(bytes, impl_->table, list,
             [&](std::u32string_view word, const UserReadings& readings) {
@@ -734,7 +740,8 @@ void UserWordsPass::Match(std::size_t i, bool pair) {
     std::uint8_t& covered = cover_[(i + k) % 32];
     if (i + k < reach_ && covered >= length) continue;
     covered = static_cast<std::uint8_t>(length);
-    out_[i + k] = {r[k].index, ChoiceSource::kEvidence, 0, r[k].own};
+    out_[i + k] = {UserWords::Impl::IndexIn(r[k]), ChoiceSource::kEvidence, 0,
+                   UserWords::Impl::OwnIn(r[k])};
   }
   reach_ = std::max(reach_, i + length);
 }

@@ -1,5 +1,6 @@
 #include "cli/WordLists.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,11 +43,20 @@ Read ReadList(const std::string& name, bool fileOnly, std::string& bytes,
     why = std::string("cannot open: ") + std::strerror(error);
     return error == ENOENT ? Read::kMissing : Read::kFailed;
   }
-  char buffer[1 << 16];
+  // Read in place, a file's size at a time (one byte more, to see it end
+  // or grow), up to one byte past the most a list may hold.
+  std::size_t chunk = std::size_t{1} << 16;
+  if (std::filesystem::is_regular_file(status)) {
+    const auto size = std::filesystem::file_size(PathOf(name), ec);
+    if (!ec) chunk = std::min<std::uintmax_t>(size, kUserWordsMaxBytes) + 1;
+  }
   std::size_t got;
-  while (bytes.size() <= kUserWordsMaxBytes &&
-         (got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    bytes.append(buffer, got);
+  do {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + chunk);
+    got = std::fread(bytes.data() + had, 1, chunk, f);
+    bytes.resize(had + got);
+  } while (got == chunk && bytes.size() <= kUserWordsMaxBytes);  // else the end
   const bool failed = std::ferror(f) != 0;
   const int error = errno;
   std::fclose(f);
