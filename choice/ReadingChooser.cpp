@@ -174,8 +174,10 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'累':
       // 有点累, 有点儿累: tired.
+      // 累得满头大汗: tired; not 积累得.
       if (In(kDegree, prev) || In(u"又不得点儿", prev) ||
-          In(u"了死坏着", next)) {
+          In(u"了死坏着", next) ||
+          (next == U'得' && !In(u"积连牵拖日", prev))) {
         return u"lèi";
       }
       break;
@@ -359,8 +361,11 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       // 以他为榜样).
       constexpr std::u16string_view kDoneFor =
           u"服务捐款操心担心高兴骄傲鼓掌工作争光效力着想加油祝福祈祷提供"
-          u"准备出力奋斗奔波奔忙忙碌发愁烦恼伤心感动自豪付出牺牲操劳";
+          u"准备出力奋斗奔波奔忙忙碌发愁烦恼伤心感动自豪付出牺牲操劳"
+          u"赢得带来点赞争取献上送上";
       if (ShortlyAfter(cps, p, U'以')) break;
+      // 目的为帮助: the aim is to.
+      if (PairIn(u"目的宗旨任务原则方针意图用意", prev2, prev)) break;
       for (std::size_t k = p + 2; k + 1 < cps.size() && k <= p + 8; ++k) {
         if (!IsHan(cps[k]) || !IsHan(cps[k + 1])) break;
         if (PairIn(kDoneFor, cps[k], cps[k + 1])) return u"wèi";
@@ -549,7 +554,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
           u"焦急无奈故意特意随意自由自觉自动被动独立单独共同成功勉强礼貌"
           u"骄傲自豪甜蜜耐烦清楚明确准确正确严格严肃郑重慎重默默悄悄偷偷"
           u"静静轻轻紧紧深深狠狠渐渐暗暗特别相对相反具体大胆盲目本能机械"
-          u"片面孤立客观主观";
+          u"片面孤立客观主观不觉";
       // Not where 地 starts a word of its own (成功地区, 有效地址).
       if (In(u"区址理质方带点图球面位铁震形势毯主产段盘域界标貌名层基壳板道"
              u"价皮狱下",
@@ -570,7 +575,7 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
               u"片亩这那哪空旷寸扫拖席铺倒着伏触贴盖跪动",
               prev) &&
           In(u"看说讨问答回想听做写读学走跑笑哭叫喊望摇拍抱握拉推站坐躺跳"
-             u"追赶吃喝唱玩找告处研完执继改鼓来出提指批帮称赞拒承",
+             u"追赶吃喝唱玩找告处研完执继改鼓来出提指批帮称赞拒承响流飘飞爬",
              next))
         return u"de";
       break;

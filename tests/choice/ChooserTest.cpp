@@ -325,6 +325,14 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // 数 counted, 累 tired, 落 fell; 不 light before a complement.
       {U"你再数一遍，我有点累。", "nǐ zài shǔ yí biàn wǒ yǒu diǎn lèi"},
       {U"树叶都落了，我挑不动。", "shù yè dōu luò le wǒ tiāo bu dòng"},
+      // 为 wèi before what it brings (赢得, 点赞), not after 目的; 累得
+      // lèi; 地 de before 响 and 流, and after 不觉.
+      {U"他为球队赢得了一分，目的为帮助他们赢得比赛，累得满头大汗。",
+       "tā wèi qiú duì yíng dé le yì fēn mù dì wéi bāng zhù tā men yíng dé "
+       "bǐ sài lèi de mǎn tóu dà hàn"},
+      {U"钟表滴答滴答地响，眼泪不知不觉地流了下来。",
+       "zhōng biǎo dī dā dī dā de xiǎng yǎn lèi bù zhī bù jué de liú le xià "
+       "lái"},
       // 倒 dào on the contrary after a person, not 倒在地上; 卷得 juǎn.
       {U"你倒说说看，他倒在地上，袖子卷得高高的。",
        "nǐ dào shuō shuo kàn tā dǎo zài dì shàng xiù zi juǎn de gāo gāo de"},
