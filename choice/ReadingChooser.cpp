@@ -123,6 +123,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
   const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
   switch (c) {
     case U'得': {
+      // 得，又白跑一趟: "well", a word of its own.
+      if (!IsHan(prev) && In(u"，！。", next)) return u"dé";
       constexpr std::u16string_view kSubject =
           u"我你他她您们咱就还也都总只必又可倒并该事";
       constexpr std::u16string_view kVerb =
@@ -1441,7 +1443,12 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     if (numeral || decimal || counts || orders || sums) continue;
     // Word-final 一 keeps its tone (统一), but not 天一 in 明天一早, nor 俩一
     // in 我们俩一样.
-    if (endsWord(i) && prev != U'天' && prev != U'俩') continue;
+    // Nor 一分钱一 in 一分钱一分货, a word of the data's cut from a saying
+    // whose two 一 count alike.
+    if (endsWord(i) && prev != U'天' && prev != U'俩') {
+      const Segmenter::Word w = words.At(i);
+      if (!(cps[w.begin] == U'一' && cps[w.begin + 1] == after1)) continue;
+    }
     out[i].tone = after == 4 || after == 5 ? 2 : 4;
   }
 }

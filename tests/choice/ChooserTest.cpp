@@ -211,6 +211,9 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
       {U"一点五，十一，一百零一，第一，一楼，一号。",
        "yī diǎn wǔ shí yī yì bǎi líng yī dì yī yī lóu yī hào"},
       {U"大一号的鞋。", "dà yí hào de xié"},  // a size, not the first
+      // Both 一 of the saying count alike; 得 "well" alone.
+      {U"一分钱一分货，始终如一。得，又白跑一趟。",
+       "yì fēn qián yì fēn huò shǐ zhōng rú yī dé yòu bái pǎo yí tàng"},
       {U"我不去，一个人，一起走。", "wǒ bú qù yí gè rén yì qǐ zǒu"},
       {U"我们统一一下，一一说明。", "wǒ men tǒng yī yí xià yī yī shuō míng"},
       // Corrections to the word data, and place names.
