@@ -566,19 +566,8 @@ struct UserWords::Impl {
 
   // The index of `syllable` among the table's readings of `c`, or -1.
   int IndexOf(char32_t c, std::uint16_t syllable) {
-    if (memoUsed + 1 > memoKeys.size() / 2) {
-      std::vector<std::uint64_t> keys(
-          std::max<std::size_t>(std::size_t{1024}, memoKeys.size() * 2));
-      std::vector<std::uint8_t> values(keys.size());
-      keys.swap(memoKeys);
-      values.swap(memoValues);
-      for (std::size_t k = 0; k < keys.size(); ++k) {
-        if (keys[k] == 0) continue;
-        const std::size_t j = MemoSlot(keys[k]);
-        memoKeys[j] = keys[k];
-        memoValues[j] = values[k];
-      }
-    }
+    if (memoUsed + 1 > memoKeys.size() / 2) MemoReserve(memoUsed + 1);
+
     const std::uint64_t key = std::uint64_t{c} << 16 | syllable;  // never 0
     const std::size_t slot = MemoSlot(key);
     if (memoKeys[slot] != key) {
@@ -588,6 +577,23 @@ struct UserWords::Impl {
       ++memoUsed;
     }
     return memoValues[slot] - 1;
+  }
+  // Room in the memo for `entries` at half load, at one go: each doubling
+  // on the way would touch fresh memory again.
+  void MemoReserve(std::size_t entries) {
+    std::size_t size = std::max<std::size_t>(1024, memoKeys.size());
+    while (size / 2 < entries) size *= 2;
+    if (size == memoKeys.size()) return;
+    std::vector<std::uint64_t> keys(size);
+    std::vector<std::uint8_t> values(size);
+    keys.swap(memoKeys);
+    values.swap(memoValues);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      if (keys[k] == 0) continue;
+      const std::size_t j = MemoSlot(keys[k]);
+      memoKeys[j] = keys[k];
+      memoValues[j] = values[k];
+    }
   }
   // The slot of `key` in the memo, or the empty one where it goes.
   std::size_t MemoSlot(std::uint64_t key) const {
@@ -678,6 +684,9 @@ UserWords::~UserWords() = default;
 void UserWords::Prepare(std::size_t keys, std::size_t chars) {
   impl_->Reserve(keys);
   impl_->readings.reserve(impl_->readings.size() + chars);
+  // A character and its reading, met again and again: a list of 10,000
+  // words holds some 3,000 pairs.
+  impl_->MemoReserve(std::min<std::size_t>(chars / 8, 4096));
   if (groupFlags_.empty() && impl_->table.Serial() == CarriedTable().Serial()) {
     const std::span<const std::uint8_t> carried = CarriedChooser().GroupFlags();
     groupFlags_.assign(carried.begin(), carried.end());
