@@ -269,6 +269,12 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 挑水, 挑几个, 挑担子: to carry or pick; not 挑战, 挑拨, 挑起.
       if (!In(u"战拨衅起逗动明灯唆大梁", next) && prev != U'灯') return u"tiāo";
       break;
+    case U'转':
+      // 转个不停, 转得很快: turning round.
+      if ((next == U'个' && next2 == U'不') ||
+          (next == U'得' && In(u"很飞快慢真", next2)))
+        return u"zhuàn";
+      break;
     case U'哪':
       // 天哪！: the particle, light.
       if (prev == U'天' && !IsHan(next) && next < 0x20000) return u"na";

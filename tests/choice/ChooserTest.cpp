@@ -482,6 +482,12 @@ TEST(ChooserTest, CorrectedWordsReadAsTheDictionaryHasThem) {
       // 着眼睛 after a verb is no 着眼 (to focus on).
       {U"他睁着眼睛说瞎话，他终于得偿所愿。",
        "tā zhēng zhe yǎn jing shuō xiā huà tā zhōng yú dé cháng suǒ yuàn"},
+      {U"他强忍着眼泪，戴着眼镜，着眼于未来。",
+       "tā qiáng rěn zhe yǎn lèi dài zhe yǎn jìng zhuó yǎn yú wèi lái"},
+      // 中间 before 隔 is no 间隔; 转 zhuàn turning round.
+      {U"我们中间隔着一条河，风车转个不停，机器转得很快。",
+       "wǒ men zhōng jiān gé zhe yì tiáo hé fēng chē zhuàn gè bù tíng jī qì "
+       "zhuàn de hěn kuài"},
   };
   ExpectSpoken(cases, {true, true});
 }
