@@ -178,6 +178,9 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
   const PhraseCase cases[] = {
       // Listed words; optionally light ones keep their tones.
       {U"朋友们来了。", "péng you men lái le"},
+      {U"他不答理我，做个记号，老字号，老祖宗养活了我们。",
+       "tā bù dā li wǒ zuò gè jì hao lǎo zì hao lǎo zǔ zong yǎng huo le wǒ "
+       "men"},
       {U"外边很冷，我舍不得走，女婿有困难。",
        "wài bian hěn lěng wǒ shě bu de zǒu nǚ xu yǒu kùn nan"},
       {U"我知道我们的关系。", "wǒ zhī dào wǒ men de guān xì"},
