@@ -1388,7 +1388,11 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     const char32_t after2 = i + 2 < cps.size() ? cps[i + 2] : 0;
     // 看一看, 好不好: between a doubled syllable, light; not in 一步一步, nor
     // 数一数二, nor 好得不得了.
-    if (lightTone && IsHan(prev) && prev == after1 && !IsNumeral(prev) &&
+    // 想了一想: the same, with 了 before.
+    if (lightTone && IsHan(prev) && !IsNumeral(prev) &&
+        (prev == after1 ||
+         (c == U'一' && prev == U'了' && prev2 == after1 &&
+          In(u"想笑看听试摸闻等停顿愣点走说问找望瞧抖摇拍敲尝", after1))) &&
         prev2 != U'一' && after2 != U'二' &&
         !(prev == U'得' && after2 == U'了')) {
       out[i].tone = 5;
@@ -1410,7 +1414,9 @@ void ReadingChooser::ChangeTones(Segmenter& words,
              u"暖",
              after1) ||
           (In(u"进出回过起上下说", prev) && In(u"来去", after1));
+      // Not 不见得 (做不见得好), a word of its own.
       if (lightTone && i > 0 && words.At(i - 1).begin + 1 == i &&
+          !(after1 == U'见' && after2 == U'得') &&
           ((verb && complement) || (prev == U'行' && after1 == U'通') ||
            (In(u"来去", prev) && after1 == U'了'))) {
         out[i].tone = 5;
@@ -1439,13 +1445,19 @@ void ReadingChooser::ChangeTones(Segmenter& words,
                       (prev == U'以' && In(u"乘除", prev2)) ||
                       (after1 == U'等' && after2 == U'于');
     // 大一号, 小一号: one size, a quantity.
-    const bool orders = after1 == U'月' ||
-                        (In(u"楼号", after1) && !In(u"大小", prev)) ||
-                        (after1 == U'日' && prev == U'月') || prev == U'级' ||
-                        (after1 == U'点' && IsNumeral(after2)) ||
-                        (after1 == U'年' && after2 == U'级') ||
-                        (after1 == U'季' && after2 == U'度') ||
-                        (after1 == U'等' && In(u"奖品功座舱", after2));
+    const bool orders =
+        after1 == U'月' || (In(u"楼号", after1) && !In(u"大小", prev)) ||
+        (after1 == U'日' && prev == U'月') || prev == U'级' ||
+        (after1 == U'点' && IsNumeral(after2)) ||
+        (after1 == U'年' && after2 == U'级') ||
+        (after1 == U'季' && after2 == U'度') ||
+        // 一把手, 一流, 一路公交车, 在一班, 市一中: first.
+        (after1 == U'把' && after2 == U'手') ||
+        (after1 == U'流' && (In(u"的大人企水品", after2) || !IsHan(after2))) ||
+        (after1 == U'路' && In(u"公车汽电", after2)) ||
+        (after1 == U'班' && In(u"在是", prev)) ||
+        (after1 == U'中' && In(u"市县区", prev)) ||
+        (after1 == U'等' && In(u"奖品功座舱", after2));
     if (numeral || decimal || counts || orders || sums) continue;
     // Word-final 一 keeps its tone (统一), but not 天一 in 明天一早, nor 俩一
     // in 我们俩一样.

@@ -214,6 +214,13 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
       {U"一点五，十一，一百零一，第一，一楼，一号。",
        "yī diǎn wǔ shí yī yì bǎi líng yī dì yī yī lóu yī hào"},
       {U"大一号的鞋。", "dà yí hào de xié"},  // a size, not the first
+      // 一 first: 一把手, 一流, 一路车, 在一班, 市一中; not 一路平安, 一流氓.
+      {U"一把手，一流的大学，坐一路公交车，我在一班，市一中。",
+       "yī bǎ shǒu yī liú de dà xué zuò yī lù gōng jiāo chē wǒ zài yī bān shì "
+       "yī zhōng"},
+      {U"一路平安，一流氓。他想了一想，这样做不见得好。",
+       "yí lù píng ān yì liú máng tā xiǎng le yi xiǎng zhè yàng zuò bú jiàn de "
+       "hǎo"},
       // Both 一 of the saying count alike; 得 "well" alone.
       {U"一分钱一分货，始终如一。得，又白跑一趟。",
        "yì fēn qián yì fēn huò shǐ zhōng rú yī dé yòu bái pǎo yí tàng"},
