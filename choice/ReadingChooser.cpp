@@ -185,7 +185,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'长':
       if (In(kDegree, prev)) return u"cháng";
-      if (In(u"得大出满胖成", next)) return u"zhǎng";
+      if (In(u"得大出满胖成高壮", next)) return u"zhǎng";
       // 长了不少见识, 长了很多: grew.
       if (next == U'了' && p + 2 < cps.size() && In(u"不很", cps[p + 2]))
         return u"zhǎng";
@@ -493,8 +493,9 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       // 数着手指, 拿着手机: going on, not 着手 (set about).
       if (next == U'手' && In(u"指心掌背腕臂里上机套表", next2) && IsHan(prev))
         return u"zhe";
-      // 空着手来: going on, empty-handed.
-      if (next == U'手' && prev == U'空') return u"zhe";
+      // 空着手来, 拍着手: going on.
+      if (next == U'手' && In(u"空拍挥摇搓握拉牵甩扬招举背叉", prev))
+        return u"zhe";
       // 你着什么急: worried.
       if (next == U'什' && next2 == U'么' && p + 3 < cps.size() &&
           cps[p + 3] == U'急')
@@ -583,7 +584,8 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
               u"片亩这那哪空旷寸扫拖席铺倒着伏触贴盖跪动",
               prev) &&
           In(u"看说讨问答回想听做写读学走跑笑哭叫喊望摇拍抱握拉推站坐躺跳"
-             u"追赶吃喝唱玩找告处研完执继改鼓来出提指批帮称赞拒承响流飘飞爬",
+             u"追赶吃喝唱玩找告处研完执继改鼓来出提指批帮称赞拒承响流飘飞爬"
+             u"盯瞪瞅",
              next))
         return u"de";
       break;
@@ -1414,11 +1416,16 @@ void ReadingChooser::ChangeTones(Segmenter& words,
              u"暖",
              after1) ||
           (In(u"进出回过起上下说", prev) && In(u"来去", after1));
+      // 卸载不了: 不了 after a longer verb too; not 不了解, 不了了之.
+      const bool cannot = after1 == U'了' && IsHan(prev) &&
+                          !In(u"解之了", after2) &&
+                          !In(u"你我他她它们也都就还又可", prev);
       // Not 不见得 (做不见得好), a word of its own.
-      if (lightTone && i > 0 && words.At(i - 1).begin + 1 == i &&
-          !(after1 == U'见' && after2 == U'得') &&
-          ((verb && complement) || (prev == U'行' && after1 == U'通') ||
-           (In(u"来去", prev) && after1 == U'了'))) {
+      if (lightTone && i > 0 && !(after1 == U'见' && after2 == U'得') &&
+          (cannot ||
+           (words.At(i - 1).begin + 1 == i &&
+            ((verb && complement) || (prev == U'行' && after1 == U'通') ||
+             (In(u"来去", prev) && after1 == U'了'))))) {
         out[i].tone = 5;
       } else if (after == 4) {
         out[i].tone = 2;

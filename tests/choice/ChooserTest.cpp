@@ -349,6 +349,11 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // 倒 dào on the contrary after a person, not 倒在地上; 卷得 juǎn.
       {U"你倒说说看，他倒在地上，袖子卷得高高的。",
        "nǐ dào shuō shuo kàn tā dǎo zài dì shàng xiù zi juǎn de gāo gāo de"},
+      // 不了 after a longer verb, not 不了解; 长高 grew; 拍着手 zhe; 地 de
+      // before 盯.
+      {U"软件卸载不了，我不了解他，他又长高了，拍着手，一眨不眨地盯着。",
+       "ruǎn jiàn xiè zài bu liǎo wǒ bù liǎo jiě tā tā yòu zhǎng gāo le pāi "
+       "zhe shǒu yì zhǎ bù zhǎ de dīng zhe"},
       {U"密码忘了，登不上去，翻不过去。",
        "mì mǎ wàng le dēng bu shàng qù fān bu guò qù"},
       // 为 wèi for someone's sake; wéi as, and inside 成为.
