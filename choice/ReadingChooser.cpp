@@ -269,6 +269,16 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 挑水, 挑几个, 挑担子: to carry or pick; not 挑战, 挑拨, 挑起.
       if (!In(u"战拨衅起逗动明灯唆大梁", next) && prev != U'灯') return u"tiāo";
       break;
+    case U'扎':
+      // 扎成马尾, 扎辫子, 把头发扎起来: tied.
+      if (In(u"成起辫好紧上", next) ||
+          (ShortlyAfter(cps, p, U'把') && ShortlyAfter(cps, p, U'发')))
+        return u"zā";
+      break;
+    case U'喝':
+      // To drink, but for 喝彩, 喝令, 喝道, 大喝一声.
+      if (!In(u"彩令道斥问", next) && !In(u"吆大断", prev)) return u"hē";
+      break;
     case U'转':
       // 转个不停, 转得很快: turning round.
       if ((next == U'个' && next2 == U'不') ||
@@ -829,6 +839,11 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       if (c == U'哇' && !In(u"好是对快来了走吃行妙", prev)) return false;
       if (c == U'啦' && prev == U'哆') return false;
       const Segmenter::Word w = words.At(p);
+      // 借书吧: after a verb and its object, the data's 书吧 (a book bar)
+      // is the particle; not 开放式书吧.
+      if (c == U'吧' && w.begin + 1 == p && w.end == p + 1 && prev == U'书' &&
+          In(u"借看买读还带拿送找念背", prev2))
+        return true;
       return w.begin == p && w.end == p + 1;
     }
     default:
@@ -850,7 +865,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
   // 看看, 想想; not 说说笑笑, nor 等等 after a list ("etc.").
   if (!In(u"看想试说走等问听谈聊找尝歇玩坐洗动写读练学查算比猜摸揉敲翻闻"
           u"转逛帮劝抱笑跳跑吹擦拍瞧数讲瞅捏锤晒泡缝补修改散躺扫晃抖推按"
-          u"抓搓剪煮炒逗哄陪送唱弹捶挠踢背抄",
+          u"抓搓剪煮炒逗哄陪送唱弹捶挠踢背抄教量称捋练",
           c))
     return false;
   // Not 说说笑笑; but 看看爷爷.
@@ -859,6 +874,8 @@ bool LightByRule(Segmenter& words, std::size_t p) {
     return false;
   if (c == U'等' && IsHan(prev2) && !In(u"你我他她您请再先稍要们就", prev2))
     return false;
+  // 千教万教教人求真: the verb again after a saying, not doubled.
+  if (In(u"千万", prev2)) return false;
   return true;
 }
 
@@ -1409,7 +1426,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
           In(u"看听买吃喝用走跑拿做说睡找想记学搬穿坐飞挤放关打写读算受追办"
              u"进出回过起站爬跳装推拉背抬提赶考洗修画唱数猜认忘舍顾睁合"
              u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩开"
-             u"挑拎举抱扶按嚼咬登翻游冲伸钻逃躲藏",
+             u"挑拎举抱扶按嚼咬登翻游冲伸钻逃躲藏答",
              prev);
       const bool complement =
           In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走通稳醒准饱"

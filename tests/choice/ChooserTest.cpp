@@ -354,6 +354,13 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"软件卸载不了，我不了解他，他又长高了，拍着手，一眨不眨地盯着。",
        "ruǎn jiàn xiè zài bu liǎo wǒ bù liǎo jiě tā tā yòu zhǎng gāo le pāi "
        "zhe shǒu yì zhǎ bù zhǎ de dīng zhe"},
+      // 喝 hē to drink, not in 喝彩; 吧 after 借书; 教教 doubled, not in
+      // 千教万教教人; 扎 zā tied; 答不出来 light.
+      {U"每天都喝一杯牛奶，喝彩，我们去借书吧。",
+       "měi tiān dōu hē yì bēi niú nǎi hè cǎi wǒ men qù jiè shū ba"},
+      {U"你教教我，千教万教教人求真，头发扎成马尾，我答不出来。",
+       "nǐ jiāo jiao wǒ qiān jiào wàn jiāo jiāo rén qiú zhēn tóu fa zā chéng "
+       "mǎ wěi wǒ dá bu chū lái"},
       {U"密码忘了，登不上去，翻不过去。",
        "mì mǎ wàng le dēng bu shàng qù fān bu guò qù"},
       // 为 wèi for someone's sake; wéi as, and inside 成为.
