@@ -269,6 +269,27 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 挑水, 挑几个, 挑担子: to carry or pick; not 挑战, 挑拨, 挑起.
       if (!In(u"战拨衅起逗动明灯唆大梁", next) && prev != U'灯') return u"tiāo";
       break;
+    case U'缝':
+      // 一道缝, 门缝: a crack.
+      if ((In(u"道条个", prev) && !IsHan(next)) || In(u"门墙裂", prev))
+        return u"fèng";
+      break;
+    case U'磨':
+      // 磨成粉, 磨豆浆, 磨面: ground.
+      if (In(u"面浆", next) || (next == U'成' && In(u"粉面浆末", next2)))
+        return u"mò";
+      break;
+    case U'涨':
+      // 脸涨得通红: flushed.
+      if (prev == U'脸' || (next == U'得' && In(u"通满发", next2)) ||
+          next == U'红')
+        return u"zhàng";
+      break;
+    case U'处':
+      // 处得来, 处不来, 处得很好: get along.
+      if (In(u"得不", next) && (next2 == U'来' || next2 == U'很'))
+        return u"chǔ";
+      break;
     case U'扎':
       // 扎成马尾, 扎辫子, 把头发扎起来: tied.
       if (In(u"成起辫好紧上", next) ||
@@ -798,7 +819,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       constexpr std::u16string_view kStems =
           u"勺筷袜被杯盘瓶箱柜桌椅凳鞋帽裤裙刀叉钉锤梳镜篮筐盒袋饺粽肚鼻脖"
           u"嗓辫胖瘦矮疯傻瞎聋骗橘柿梨栗稻麦叶竹棍绳链扣领袖兜毯褥帘柱梯"
-          u"蚊猴兔鸽燕狮虫骡蝎虱本扇";
+          u"蚊猴兔鸽燕狮虫骡蝎虱本扇豆";
       return c == U'子' && w.end == p + 1 &&
              (!IsHan(next) || In(kStems, prev) ||
               // 胡子白了; not 胡子昂, a name.

@@ -361,6 +361,10 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"你教教我，千教万教教人求真，头发扎成马尾，我答不出来。",
        "nǐ jiāo jiao wǒ qiān jiào wàn jiāo jiāo rén qiú zhēn tóu fa zā chéng "
        "mǎ wěi wǒ dá bu chū lái"},
+      // 缝 fèng a crack, 磨 mò ground, 涨 zhàng flushed, 处 chǔ get along.
+      {U"墙上有一道缝，把豆子磨成粉，脸涨得通红，我们很处得来。",
+       "qiáng shàng yǒu yí dào fèng bǎ dòu zi mò chéng fěn liǎn zhàng de tōng "
+       "hóng wǒ men hěn chǔ de lái"},
       {U"密码忘了，登不上去，翻不过去。",
        "mì mǎ wàng le dēng bu shàng qù fān bu guò qù"},
       // 为 wèi for someone's sake; wéi as, and inside 成为.
