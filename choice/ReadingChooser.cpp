@@ -831,8 +831,10 @@ bool LightByRule(Segmenter& words, std::size_t p) {
     }
     case U'过': {
       // 去过, 吃过饭, 吃过了, 答应过: done before; not 穿过, 走过来, 经过,
-      // 过年, 过了桥, nor 已经过亿 (passed).
-      if (In(u"来去得半亿万千百", next)) return false;
+      // 过年, 过了桥, nor 已经过亿 (passed), 过上好日子 (lived).
+      if (In(u"来去得半亿万千百", next) ||
+          (next == U'上' && In(u"好了幸美富", next2)))
+        return false;
       constexpr std::u16string_view kDone =
           u"去来到看听说吃喝做见用住写读学玩买卖想试坐打找借问提开当干"
           u"碰遇尝画唱演考爱犯病受拿";
