@@ -269,6 +269,10 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 挑水, 挑几个, 挑担子: to carry or pick; not 挑战, 挑拨, 挑起.
       if (!In(u"战拨衅起逗动明灯唆大梁", next) && prev != U'灯') return u"tiāo";
       break;
+    case U'撒':
+      // 撒上少量的糖, 撒在湖里, 撒满: scattered (not 撒谎, 撒网).
+      if (In(u"上在满进入落些点盐种遍了", next)) return u"sǎ";
+      break;
     case U'缝':
       // 一道缝, 门缝: a crack.
       if ((In(u"道条个", prev) && !IsHan(next)) || In(u"门墙裂", prev))

@@ -365,6 +365,8 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"墙上有一道缝，把豆子磨成粉，脸涨得通红，我们很处得来。",
        "qiáng shàng yǒu yí dào fèng bǎ dòu zi mò chéng fěn liǎn zhàng de tōng "
        "hóng wǒ men hěn chǔ de lái"},
+      // 撒 sǎ scattered, not 撒谎.
+      {U"撒上少量的糖，他撒谎。", "sǎ shàng shǎo liàng de táng tā sā huǎng"},
       // 过上好日子 lived, but 去过上海 done before.
       {U"让父母过上好日子，我去过上海。",
        "ràng fù mǔ guò shàng hǎo rì zi wǒ qù guo shàng hǎi"},
