@@ -271,7 +271,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'撒':
       // 撒上少量的糖, 撒在湖里, 撒满: scattered (not 撒谎, 撒网).
-      if (In(u"上在满进入落些点盐种遍了", next)) return u"sǎ";
+      if (In(u"上在满进入落些点盐种遍", next)) return u"sǎ";
       break;
     case U'缝':
       // 一道缝, 门缝: a crack.
