@@ -770,7 +770,7 @@ namespace {
 // The characters LightByRule looks at besides doubled ones, placed by a
 // multiplicative hash that sets them apart: one load and one compare tell
 // any character, and the list is written once.
-constexpr std::u32string_view kLightByRule = U"子头过吗呢吧啊啦嘛呀哦哇喽";
+constexpr std::u32string_view kLightByRule = U"子头过吗呢吧啊啦嘛呀哦哇喽儿";
 struct LightTable {
   std::uint32_t mul = 0;
   std::array<char32_t, 64> slot{};
@@ -807,6 +807,11 @@ bool LightByRule(Segmenter& words, std::size_t p) {
   const char32_t next = p + 1 < cps.size() ? cps[p + 1] : 0;
   const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
   switch (c) {
+    case U'儿':
+      // 哪儿, 一点儿, 一会儿: the r a word is said with, never ér (the
+      // table has no bare r); not 儿子, 女儿, 婴儿.
+      return In(u"哪这那点会块玩事活空味边片角个天今明样伴趣劲", prev) &&
+             !In(u"子童女孙科歌媳戏时", next);
     case U'子':
     case U'头': {
       // 三头牛, 这头猪: a measure word; 第三子, 一子: a son.

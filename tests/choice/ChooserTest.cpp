@@ -365,6 +365,10 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"墙上有一道缝，把豆子磨成粉，脸涨得通红，我们很处得来。",
        "qiáng shàng yǒu yí dào fèng bǎ dòu zi mò chéng fěn liǎn zhàng de tōng "
        "hóng wǒ men hěn chǔ de lái"},
+      // 儿 said with the word before (erhua) light, never ér: the table
+      // has no bare r; but 儿子, 女儿.
+      {U"你在哪儿？等一会儿，这儿子，他女儿。",
+       "nǐ zài nǎ er děng yí huì er zhè ér zi tā nǚ ér"},
       // 撒 sǎ scattered, not 撒谎.
       {U"撒上少量的糖，他撒谎。", "sǎ shàng shǎo liàng de táng tā sā huǎng"},
       // 过上好日子 lived, but 去过上海 done before.
