@@ -269,6 +269,12 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 挑水, 挑几个, 挑担子: to carry or pick; not 挑战, 挑拨, 挑起.
       if (!In(u"战拨衅起逗动明灯唆大梁", next) && prev != U'灯') return u"tiāo";
       break;
+    case U'血':
+      // 流了很多血, 满身是血, 一滴血: alone in speech, xiě (not 血液, 流血,
+      // nor 的血 in writing).
+      if (In(u"多点身是滴摊口些", prev) && (!IsHan(next) || next == U'了'))
+        return u"xiě";
+      break;
     case U'撒':
       // 撒上少量的糖, 撒在湖里, 撒满: scattered (not 撒谎, 撒网).
       if (In(u"上在满进入落些点盐种遍", next)) return u"sǎ";

@@ -369,6 +369,9 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // has no bare r; but 儿子, 女儿.
       {U"你在哪儿？等一会儿，这儿子，他女儿。",
        "nǐ zài nǎ er děng yí huì er zhè ér zi tā nǚ ér"},
+      // 血 xiě alone in speech, xuè in words.
+      {U"他流了很多血，满身是血，血液。",
+       "tā liú le hěn duō xiě mǎn shēn shì xiě xuè yè"},
       // 撒 sǎ scattered, not 撒谎.
       {U"撒上少量的糖，他撒谎。", "sǎ shàng shǎo liàng de táng tā sā huǎng"},
       // 过上好日子 lived, but 去过上海 done before.
