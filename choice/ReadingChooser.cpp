@@ -125,6 +125,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'得': {
       // 得，又白跑一趟: "well", a word of its own.
       if (!IsHan(prev) && In(u"，！。", next)) return u"dé";
+      // ，得之若惊, 得失, 得益于, 得其所: gained, at a clause's start too.
+      if (!IsHan(prev) && In(u"失之善信趣其所益利", next)) return u"dé";
       constexpr std::u16string_view kSubject =
           u"我你他她您们咱就还也都总只必又可倒并该事";
       constexpr std::u16string_view kVerb =

@@ -372,6 +372,9 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // 血 xiě alone in speech, xuè in words.
       {U"他流了很多血，满身是血，血液。",
        "tā liú le hěn duō xiě mǎn shēn shì xiě xuè yè"},
+      // 得 dé gained at a clause's start, where a verb would make it děi.
+      {U"会心不在远，得趣不在多。得赶快走。",
+       "huì xīn bú zài yuǎn dé qù bú zài duō děi gǎn kuài zǒu"},
       // 撒 sǎ scattered, not 撒谎.
       {U"撒上少量的糖，他撒谎。", "sǎ shàng shǎo liàng de táng tā sā huǎng"},
       // 过上好日子 lived, but 去过上海 done before.
