@@ -533,11 +533,11 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
     case U'着':
       // 着了凉, 着了火: caught.
       if (next == U'了' && In(u"凉火急迷魔", next2)) return u"zháo";
-      // 数着手指, 拿着手机: going on, not 着手 (set about).
-      if (next == U'手' && In(u"指心掌背腕臂里上机套表", next2) && IsHan(prev))
-        return u"zhe";
-      // 空着手来, 拍着手: going on.
-      if (next == U'手' && In(u"空拍挥摇搓握拉牵甩扬招举背叉", prev))
+      // 数着手指, 拿着手机, 空着手来, 拍着手: going on, not 着手 (set
+      // about).
+      if (next == U'手' &&
+          ((In(u"指心掌背腕臂里上机套表", next2) && IsHan(prev)) ||
+           In(u"空拍挥摇搓握拉牵甩扬招举背叉", prev)))
         return u"zhe";
       // 你着什么急: worried.
       if (next == U'什' && next2 == U'么' && p + 3 < cps.size() &&
@@ -1527,10 +1527,10 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     // in 我们俩一样.
     // Nor 一分钱一 in 一分钱一分货, a word of the data's cut from a saying
     // whose two 一 count alike.
-    if (endsWord(i) && prev != U'天' && prev != U'俩') {
-      const Segmenter::Word w = words.At(i);
-      if (!(cps[w.begin] == U'一' && cps[w.begin + 1] == after1)) continue;
-    }
+    const Segmenter::Word w = words.At(i);
+    if (w.begin < i && w.end == i + 1 && prev != U'天' && prev != U'俩' &&
+        !(cps[w.begin] == U'一' && cps[w.begin + 1] == after1))
+      continue;
     out[i].tone = after == 4 || after == 5 ? 2 : 4;
   }
 }

@@ -567,7 +567,6 @@ struct UserWords::Impl {
   // The index of `syllable` among the table's readings of `c`, or -1.
   int IndexOf(char32_t c, std::uint16_t syllable) {
     if (memoUsed + 1 > memoKeys.size() / 2) MemoReserve(memoUsed + 1);
-
     const std::uint64_t key = std::uint64_t{c} << 16 | syllable;  // never 0
     const std::size_t slot = MemoSlot(key);
     if (memoKeys[slot] != key) {
