@@ -193,26 +193,40 @@ void Summary() {
   }
   const std::unique_ptr<UserWords> words = Load();
   const std::unique_ptr<UserWords> reversed = Load(ReversedListText());
-  // Without the list, with it, with the reversed list.
+  // Without the list, with it, with the reversed list. The machine's speed
+  // drifts over minutes, so the cost is the median of ratios taken within
+  // each round, in turns of order; the speeds are the best of the rounds.
+  constexpr int kRounds = 15;
   double best[3] = {1e9, 1e9, 1e9};
-  for (int round = 0; round < 5; ++round) {
-    for (int with = 0; with < 3; ++with) {
+  std::vector<double> ratio[3];
+  for (int round = 0; round < kRounds; ++round) {
+    double took[3];
+    for (int k = 0; k < 3; ++k) {
+      const int with = (round + k) % 3;
       const UserWords* const list[3] = {nullptr, words.get(), reversed.get()};
       const auto t0 = Clock::now();
       benchmark::DoNotOptimize(RunBest(list[with]));
-      best[with] = std::min(best[with], seconds(Clock::now() - t0));
+      took[with] = seconds(Clock::now() - t0);
+      best[with] = std::min(best[with], took[with]);
     }
+    for (int with = 1; with < 3; ++with)
+      ratio[with].push_back(took[with] / took[0]);
   }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
   const double mb = static_cast<double>(Input().size()) / 1e6;
   std::printf(
       "\nuser words: %zu entries (%zu bytes) read and built in %.2f ms of CPU "
       "time\n"
-      "--best on %.1f MB: %.1f MB/s without the list, %.1f MB/s with it "
-      "(%+.1f %% CPU time), %.1f MB/s with its words reversed, seldom met "
-      "(%+.1f %%)\n",
-      words->Size(), ListText().size(), load * 1e3, mb, mb / best[0],
-      mb / best[1], (best[1] / best[0] - 1) * 100, mb / best[2],
-      (best[2] / best[0] - 1) * 100);
+      "--best on %.1f MB, best of %d: %.1f MB/s without the list, %.1f MB/s "
+      "with it, %.1f MB/s with its words reversed, seldom met\n"
+      "CPU time against no list, median of the rounds: with it %+.1f %%, "
+      "reversed %+.1f %%\n",
+      words->Size(), ListText().size(), load * 1e3, mb, kRounds, mb / best[0],
+      mb / best[1], mb / best[2], (median(ratio[1]) - 1) * 100,
+      (median(ratio[2]) - 1) * 100);
 }
 
 }  // namespace
