@@ -158,7 +158,9 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (subject && In(kVerb, next)) return u"děi";
       // 吃得完, 听得懂, 搬得动, 记得住: a complement follows.
       if (In(u"安焉何岂", prev)) break;  // 安得: how could
+      // 数得过来, 信得过, 打得过: can (not 得过奖).
       if (In(u"完懂动住见厉又通比", next) ||
+          (next == U'过' && In(u"数比信打说跑斗赢对靠算", prev)) ||
           (next == U'了' && In(u"受办走吃喝做去来干用管少跑搬拿", prev)) ||
           (next == U'着' && In(u"找睡摸够用犯数靠", prev)))
         return u"de";
@@ -325,7 +327,9 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'数':
       // 数了数, 数一数, 再数一遍: counted.
       // 帮人数钱: counted the money.
+      // 数得清, 数钱数得很快: counted (not 人数得到, a word).
       if (In(u"了着过钱", next) || (In(u"了一", prev) && prev2 == U'数') ||
+          (next == U'得' && next2 != U'到') ||
           (next == U'一' && In(u"数遍下", next2))) {
         return u"shǔ";
       }
@@ -345,6 +349,12 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
   const char32_t next = p + 1 < cps.size() ? cps[p + 1] : 0;
   const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
   switch (c) {
+    case U'数':
+      // 帮人数钱, 钱数得很快: counted, across the words 人数 and 钱数.
+      if ((prev == U'人' && next == U'钱') ||
+          (next == U'得' && In(u"很清过着真太", next2)))
+        return u"shǔ";
+      break;
     case U'都':
       // 一切都会好的, 我们都是: "all", not the capital (首都, 成都).
       if (In(u"会是要有在能很不没可也还已就得", next) &&
@@ -382,7 +392,9 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
     case U'干':
       // 干什么, 干活, 干哪一行, 是他干的: to do.
       // 别再干了, 不干了, 干了一辈子: to do, to go on with.
-      if ((In(u"再别要想肯敢能会不", prev) && In(u"了吧吗", next)) ||
+      // 先干了再说, 说干就干: to do.
+      if ((In(u"先再别要想肯敢能会不", prev) && In(u"了吧吗", next)) ||
+          (prev == U'就' && prev2 == U'干') ||
           (next == U'了' && (In(u"半几好多", next2) || IsNumeral(next2))) ||
           In(u"活什嘛吗啥哪", next) ||
           (In(u"他她我你谁", prev) && next == U'的'))

@@ -372,6 +372,13 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // 血 xiě alone in speech, xuè in words.
       {U"他流了很多血，满身是血，血液。",
        "tā liú le hěn duō xiě mǎn shēn shì xiě xuè yè"},
+      // 数 shǔ counted, across 人数 and 钱数, not in 人数得到; 得过 de can,
+      // not 得过 dé won; 干 gàn to do after 先 and in 说干就干.
+      {U"他帮人数钱，数钱数得很快，数得过来，人数得到控制，他得过冠军。",
+       "tā bāng rén shǔ qián shǔ qián shǔ de hěn kuài shǔ de guò lái rén shù "
+       "dé dào kòng zhì tā dé guò guàn jūn"},
+      {U"先干了再说，说干就干，衣服干了。",
+       "xiān gàn le zài shuō shuō gàn jiù gàn yī fu gān le"},
       // 得 dé gained at a clause's start, where a verb would make it děi.
       {U"会心不在远，得趣不在多。得赶快走。",
        "huì xīn bú zài yuǎn dé qù bú zài duō děi gǎn kuài zǒu"},
