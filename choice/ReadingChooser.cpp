@@ -93,7 +93,8 @@ bool OtherMeaning(std::u16string_view word, std::span<const char32_t> cps,
   if (word == u"多少")  // 多少有点, 多少会
     return In(u"有会带还也能受些懂知", next);
   if (word == u"大方") return prev == U'笑' || next == U'之';
-  if (word == u"人家")  // 几户人家, 穷人家
+  if (word == u"难为") return next == U'水';  // 曾经沧海难为水
+  if (word == u"人家")                        // 几户人家, 穷人家
     return In(u"户几百千万穷富庄农", prev) || next == U'户';
   if (word == u"兄弟") return !In(u"小老", prev);
   if (word == u"把手")  // 把手机放下, 把手伸出来; not 门把手
@@ -1017,7 +1018,13 @@ int ReadingChooser::Settled(Segmenter& words, std::size_t p, std::uint32_t id,
     // in its clause, a word of its own, two more characters after it, none
     // of them a function word. Only for surnames whose other readings
     // seldom start a clause alone: 曾 (曾任), 任, 查, 宁 and 召 often do.
-    const bool starts = In(u"解单朴仇区翟", cps[p]) && (p == 0 || !IsHan(prev));
+    // 曾 starts a name before a character seldom said after 曾 "once"
+    // (曾志伟, 曾国藩; not 曾建议, 曾明确).
+    const bool starts =
+        (In(u"解单朴仇区翟", cps[p]) ||
+         (cps[p] == U'曾' &&
+          In(u"志国伟华宏庆嘉俊秀丽荣宪晓春梓凡繁毅灿", next))) &&
+        (p == 0 || !IsHan(prev));
     const bool called = prev == U'叫' && In(u"单曾解仇区翟朴覃缪", cps[p]);
     if ((starts || called) && IsHan(next) && IsHan(next2) &&
         !In(u"在是有经被把对为与和从向给以于也都就还又才将会能可要说到过了着的"

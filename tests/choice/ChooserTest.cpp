@@ -155,6 +155,9 @@ TEST(ChooserTest, EverydayPhrases) {
       // A surname starting a name; not 解决, nor 曾 before 任.
       {U"解缙是才子。单雄信，解决问题。曾任校长。",
        "xiè jìn shì cái zǐ shàn xióng xìn jiě jué wèn tí céng rèn xiào zhǎng"},
+      // 曾 starts a name before a given name's character; not 曾建议.
+      {U"曾志伟演了电影。曾建议他休息。",
+       "zēng zhì wěi yǎn le diàn yǐng céng jiàn yì tā xiū xī"},
       // Before a title, after 叫, after 老 ending a clause; not 任 before
       // a post, a surname inside a word, nor a given name's last character.
       {U"我的同事叫单晓明，导师是查教授，我碰见了老解。",
@@ -189,6 +192,8 @@ TEST(ChooserTest, LightTonesAndToneChangeInEverydayPhrases) {
       {U"中央和地方，东西两边。", "zhōng yāng hé dì fāng dōng xī liǎng biān"},
       {U"他太大意了，这篇文章的大意。",
        "tā tài dà yi le zhè piān wén zhāng de dà yì"},
+      {U"真难为你了，曾经沧海难为水。",
+       "zhēn nán wei nǐ le céng jīng cāng hǎi nán wéi shuǐ"},
       // Inside a longer word: at its edge yes, inside it no, and a listed
       // full word wins.
       {U"好朋友不好意思，脚踏实地的大学生。",
