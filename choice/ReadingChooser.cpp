@@ -134,14 +134,19 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           u"去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝问请让交留"
           u"注准马完自穿休练读睡带处";
       // 明天得早起, 每天得: a day, then "must".
-      const bool subject =
-          In(kSubject, prev) || (prev == U'天' && In(u"明今后每", prev2));
+      const bool subject = In(kSubject, prev) ||
+                           (prev == U'天' && In(u"明今后每", prev2)) ||
+                           (prev == U'晚' && In(u"今明每", prev2));
       // 你得好好学习, 你得多喝水, 你得小心, 你得快点: "must", although
       // 好, 多, 小 and 快 follow as in 做得好, 好得多, 快得很.
       const char32_t next3 = p + 3 < cps.size() ? cps[p + 3] : 0;
       // 这个病得慢慢调养: "must" whatever comes before, as a verb follows.
       if (next == U'慢' && next2 == U'慢' &&
           (In(kVerb, next3) || In(u"来调适养恢", next3)))
+        return u"děi";
+      // 也得重视, 得注意: "must" before a verb of two characters.
+      if ((subject || !IsHan(prev)) &&
+          PairIn(u"重视注意考虑小心准备", next, next2))
         return u"děi";
       // ，得少吃盐: at the start of a clause too.
       if ((subject || !IsHan(prev)) && In(u"多少", next) && In(kVerb, next2))
@@ -182,7 +187,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'累':
       // 有点累, 有点儿累: tired.
       // 累得满头大汗: tired; not 积累得.
-      if (In(kDegree, prev) || In(u"又不得点儿", prev) ||
+      if (In(kDegree, prev) || In(u"又不得点儿怕", prev) ||
           In(u"了死坏着", next) ||
           (next == U'得' && !In(u"积连牵拖日", prev))) {
         return u"lèi";
@@ -197,7 +202,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'地':
       // 慢慢地, 突然地; 大声地, 努力地, 认真地, 不停地, 高兴地 ...
-      if (prev != 0 && (prev == prev2 || In(u"然声力真断停般样情意兴", prev)))
+      if (prev != 0 &&
+          (prev == prev2 || In(u"然声力真断停般样情意兴序烈静", prev)))
         return u"de";
       break;
     case U'藏':
@@ -221,6 +227,11 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           (In(u"了清完", next) && In(u"钱债款账", next2))) {
         return u"huán";
       }
+      // 把钱都还上了: repaid; not 还上学.
+      if (next == U'上' && !In(u"学班网课", next2) &&
+          (ShortlyAfter(cps, p, U'钱') || ShortlyAfter(cps, p, U'债') ||
+           ShortlyAfter(cps, p, U'款')))
+        return u"huán";
       break;
     }
     case U'重':
@@ -236,6 +247,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if ((In(u"着起上", next) && In(u"书孩行枪筐篓袋娃柴箱包背", next2)) ||
           (next == U'书' && next2 == U'包'))
         return u"bēi";
+      // 背得动, 背不动: carried.
+      if (In(u"得不", next) && In(u"动起", next2)) return u"bēi";
       break;
     case U'薄':
       // 很薄, 太薄: thin.
@@ -251,11 +264,17 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'冲':
       // 说话很冲, 味道太冲: blunt, strong.
-      if (In(kDegree, prev) && !IsHan(next)) return u"chòng";
+      // 说话冲得很, 说话有点冲: blunt.
+      if ((In(kDegree, prev) && !IsHan(next)) ||
+          (prev == U'话' && (next == U'得' || !IsHan(next))) ||
+          ((prev == U'点' || (prev == U'儿' && prev2 == U'点')) &&
+           !IsHan(next)))
+        return u"chòng";
       break;
     case U'教':
       // 教我们数学, 教他: teach.
-      if (In(u"你我他她您", next)) return u"jiāo";
+      if (In(u"你我他她您", next) || PairIn(u"大家孩子学生", next, next2))
+        return u"jiāo";
       // 教了三十年: taught; not 受教了, 请教了.
       if (next == U'了' && !In(u"受请指领赐求", prev)) return u"jiāo";
       // 一教就会: as soon as taught.
@@ -268,6 +287,10 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'种':
       // 在种玉米, 要种树: to plant; not 这种, 那种.
       if (In(u"在要去会想爱", prev) && IsHan(next) && !In(u"类子族", next))
+        return u"zhòng";
+      // 田里种麦子: before a crop, not as a measure word (这种花).
+      if (In(u"麦稻菜瓜豆花树粮棉", next) && IsHan(prev) && !IsNumeral(prev) &&
+          !In(u"这那哪各某几多同每此该本何品", prev))
         return u"zhòng";
       break;
     case U'挑':
@@ -320,6 +343,32 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if ((next == U'个' && next2 == U'不') ||
           (next == U'得' && In(u"很飞快慢真", next2)))
         return u"zhuàn";
+      break;
+    case U'待':
+      // 待着, 待在家里, 待了两天, 待多久, 待一会儿: to stay; not 待人.
+      if (In(u"着在多住不下", next) ||
+          (next == U'了' && (IsNumeral(next2) || In(u"几半很好", next2))) ||
+          (next == U'一' && In(u"会下天阵", next2)))
+        return u"dāi";
+      break;
+    case U'划':
+      // 划破, 划伤, 划几刀: cut; not 划线, 计划.
+      if (In(u"破伤", next) || (In(u"几一两", next) && next2 == U'刀'))
+        return u"huá";
+      break;
+    case U'糊':
+      // 容易糊, 饭糊了: burnt.
+      if ((In(u"易会要都别", prev) && !IsHan(next) && next < 0x20000) ||
+          (next == U'了' && In(u"锅饭粥菜", prev)))
+        return u"hú";
+      break;
+    case U'发':
+      // 理个发, 剪个发: hair.
+      if (prev == U'个' && In(u"理剪", prev2)) return u"fà";
+      break;
+    case U'量':
+      // 量一下体温: to measure (商量一下 is a word of its own).
+      if (next == U'一' && next2 == U'下') return u"liáng";
       break;
     case U'哪':
       // 天哪！: the particle, light.
@@ -382,6 +431,10 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       if (In(u"水茶酒是杯碗壶盆入", next) || (next == U'进' && prev == U'车') ||
           (IsNumeral(next) && In(u"杯碗壶盆", next2)))
         return u"dào";  // 倒水, 倒杯茶, 倒是
+      // 又倒了一杯茶: poured.
+      if (next == U'了' && IsNumeral(next2) && p + 3 < cps.size() &&
+          In(u"杯碗壶盆", cps[p + 3]))
+        return u"dào";
       // 把垃圾倒掉, 把茶倒进杯里, 把瓶子倒过来: poured out, turned over.
       if ((In(u"掉进在满入出回给上下到了过", next) || !IsHan(next)) &&
           ShortlyAfter(cps, p, U'把'))
@@ -391,6 +444,8 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
         return u"dào";
       break;
     case U'干':
+      // 换一身干的, 吃点儿干的: dry.
+      if (next == U'的' && In(u"身件些儿", prev)) return u"gān";
       // 干什么, 干活, 干哪一行, 是他干的: to do.
       // 别再干了, 不干了, 干了一辈子: to do, to go on with.
       // 先干了再说, 说干就干: to do.
@@ -456,16 +511,45 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       if (prev == U'目' &&
           In(u"项题节科数书条账栏剧面名盲曲纲要细眉耳醒注夺悦瞩", prev2))
         return u"de";
+      // 您拨打的电话: the particle, not 打的 (took a taxi).
+      if (prev == U'打' && prev2 == U'拨') return u"de";
       break;
     case U'长':
       // 越长越像, 越长越高: grew.
       if (prev == U'越' && next == U'越' && In(u"像高大漂胖壮帅美", next2))
         return u"zhǎng";
+      // 排长队: a long queue, not 排长 (a platoon leader).
+      if (prev == U'排' && next == U'队') return u"cháng";
       break;
     case U'调':
       // 把声音调小: adjusted, not 音调 (pitch).
       if (prev == U'音' && prev2 == U'声' && In(u"高低大小", next))
         return u"tiáo";
+      break;
+    case U'和':
+      // 面和好了, 和好的面, 面要和得软: kneaded; not 和好 (reconciled).
+      if ((prev == U'面' && In(u"好得匀", next)) ||
+          (next == U'好' && next2 == U'的' && p + 3 < cps.size() &&
+           cps[p + 3] == U'面') ||
+          (next == U'得' && ShortlyAfter(cps, p, U'面') &&
+           In(u"软硬稀稠太很", next2)))
+        return u"huó";
+      // 我来和一首: to answer a poem.
+      if (next == U'一' && next2 == U'首') return u"hè";
+      break;
+    case U'结':
+      // 树结了果子, 结果子: to bear fruit; not 结果 (a result).
+      if ((prev == U'树' && In(u"了满出", next)) ||
+          (next == U'果' && next2 == U'子'))
+        return u"jiē";
+      break;
+    case U'把':
+      // 用刀把苹果削了: 把 takes the object, not 刀把 (a handle).
+      if (prev == U'刀' && In(u"用拿", prev2) && IsHan(next)) return u"bǎ";
+      break;
+    case U'说':
+      // 导游说: the guide said, not 游说 (lobbied).
+      if (prev == U'游' && prev2 == U'导') return u"shuō";
       break;
     case U'嚼':
       // 嚼不动, 嚼口香糖: chewed, not 咀嚼.
@@ -482,8 +566,17 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       // 紧张得手心出汗, 冻得手都红了: how, not 得手 (succeeded).
       if (next == U'手' && In(u"心脚都发直也冰", next2) && IsHan(prev))
         return u"de";
+      // 好得出奇, 好得出乎意料: how, not 得出 (arrived at).
+      if (next == U'出' && In(u"乎奇", next2) && IsHan(prev)) return u"de";
       break;
     case U'还':
+      // 还给我们做了一顿饭, 还给他打电话: also, not 还给 (gave back).
+      if (next == U'给' && In(u"我你他她您", next2)) {
+        std::size_t k = p + 3;
+        if (k < cps.size() && cps[k] == U'们') ++k;
+        if (k < cps.size() && In(u"做打买写讲带准发拿送煮炒倒找", cps[k]))
+          return u"hái";
+      }
       // 先把书还了, 该还了。: given back.
       if (next == U'了' &&
           (ShortlyAfter(cps, p, U'把') || (IsHan(prev) && !IsHan(next2))))
@@ -502,14 +595,15 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'盛':
       // 盛饭, 盛得太满, 盛碗汤: ladled out; not 盛大, 茂盛.
-      if ((In(u"饭汤粥菜得碗一", next) || (next == U'满' && next2 == U'了')) &&
+      if ((In(u"饭汤粥菜得碗一出", next) ||
+           (next == U'满' && next2 == U'了')) &&
           !In(u"丰茂旺强鼎昌兴全繁隆极", prev))
         return u"chéng";
       break;
     case U'扇':
       // 扇了扇风, 扇扇子: to fan.
-      if ((next == U'了' && next2 == U'扇') ||
-          (prev == U'了' && prev2 == U'扇') ||
+      if ((In(u"了一", next) && next2 == U'扇') ||
+          (In(u"了一", prev) && prev2 == U'扇') ||
           (next == U'扇' && next2 == U'子'))
         return u"shān";
       break;
@@ -546,8 +640,15 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
     case U'着':
       // 着了凉, 着了火: caught.
       if (next == U'了' && In(u"凉火急迷魔", next2)) return u"zháo";
+      // 火着了, 火已经着了, 火没着: caught fire.
+      if ((next == U'了' || (!IsHan(next) && next < 0x20000)) &&
+          (prev == U'火' ||
+           (In(u"没经已又都就快", prev) && ShortlyAfter(cps, p, U'火'))))
+        return u"zháo";
       // 数着手指, 拿着手机, 空着手来, 拍着手: going on, not 着手 (set
       // about).
+      // 闭着眼, 睁着眼: going on, not 着眼 (with a view to).
+      if (next == U'眼' && In(u"闭睁眯瞪红含", prev)) return u"zhe";
       if (next == U'手' &&
           ((In(u"指心掌背腕臂里上机套表", next2) && IsHan(prev)) ||
            In(u"空拍挥摇搓握拉牵甩扬招举背叉", prev)))
@@ -587,12 +688,18 @@ std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
       // 中了大奖, 中了一枪: hit.
       if (next == U'了' && In(u"大奖头彩一枪弹毒计暑邪病", next2))
         return u"zhòng";
+      // 投中了, 考中了, 彩票中了: hit, won.
+      if ((In(u"投射猜押考", prev) && In(u"了过的", next)) ||
+          (prev == U'票' && next == U'了'))
+        return u"zhòng";
       break;
     case U'行':
       // 干哪一行, 这一行; 三行字: a trade, a row.
       if ((prev == U'一' && In(u"哪这那每", prev2)) ||
           (IsNumeral(prev) && next == U'字'))
         return u"háng";
+      // 我们一行五人: a party travelling.
+      if (prev == U'一' && IsNumeral(next) && next2 == U'人') return u"xíng";
       break;
     case U'曾':
       // 曾老师, 曾先生: the surname before a title.
@@ -831,8 +938,12 @@ bool LightByRule(Segmenter& words, std::size_t p) {
     case U'儿':
       // 哪儿, 一点儿, 一会儿: the r a word is said with, never ér (the
       // table has no bare r); not 儿子, 女儿, 婴儿.
-      return In(u"哪这那点会块玩事活空味边片角个天今明样伴趣劲", prev) &&
-             !In(u"子童女孙科歌媳戏时", next);
+      // 小孩儿, 女孩儿; not 孩儿 alone (a child, in older texts).
+      return (In(u"哪这那点会块玩事活空味边片角个天今明样伴趣劲意头馅馆门面"
+                 u"号画字词根底尖皮信准盖印兜圈弯缝调",
+                 prev) ||
+              (prev == U'孩' && In(u"小男女", prev2))) &&
+             !In(u"子童女孙科歌媳戏时们", next);
     case U'子':
     case U'头': {
       // 三头牛, 这头猪: a measure word; 第三子, 一子: a son.
@@ -1024,7 +1135,9 @@ int ReadingChooser::Settled(Segmenter& words, std::size_t p, std::uint32_t id,
         (In(u"解单朴仇区翟", cps[p]) ||
          (cps[p] == U'曾' &&
           In(u"志国伟华宏庆嘉俊秀丽荣宪晓春梓凡繁毅灿", next))) &&
-        (p == 0 || !IsHan(prev));
+        (p == 0 || !IsHan(prev) ||
+         // 我的同学解小东
+         PairIn(u"同学同事朋友老师记者", p > 1 ? cps[p - 2] : 0, prev));
     const bool called = prev == U'叫' && In(u"单曾解仇区翟朴覃缪", cps[p]);
     if ((starts || called) && IsHan(next) && IsHan(next2) &&
         !In(u"在是有经被把对为与和从向给以于也都就还又才将会能可要说到过了着的"
@@ -1193,6 +1306,18 @@ void ReadingChooser::Choose(std::span<const char32_t> cps,
   if (options.toneChange)
     ChangeTones(words, ids.first(n), out.first(n), options.lightTone);
 }
+
+// Common words whose last character may start an A-not-A question, which
+// the word data lacks as they hold no polyphone: 现在不在 is "now not in",
+// not 在不在.
+constexpr std::u16string_view kEndsInA =
+    u"现在正在存在实在所在自在好在内在外在但是可是还是就是总是于是若是凡是"
+    u"真是老是硬是倒是要是只是只要需要主要重要想要必要首要紧要社会机会开会"
+    u"学会约会体会聚会宴会晚会大会都会可能功能性能技能本能才能体能智能正好"
+    u"只好最好友好美好良好爱好刚好恰好还好进行执行银行流行步行举行飞行旅行"
+    u"运行发行面对相对反对针对绝对核对过去失去回去出去进去上去下去原来本来"
+    u"后来从来未来将来出来起来回来进来上来下来过来使用作用费用利用有用应用"
+    u"思想理想感想梦想幻想";
 
 // A word said twice over, AABB (踏踏实实, 清清楚楚): the first A reads as
 // the second, which its word decided (tā, not tà), and no light word
@@ -1468,7 +1593,8 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     // 数一数二, nor 好得不得了.
     // 想了一想: the same, with 了 before.
     if (lightTone && IsHan(prev) && !IsNumeral(prev) &&
-        (prev == after1 ||
+        ((prev == after1 && words.At(i - 1).begin + 1 == i &&
+          !PairIn(kEndsInA, prev2, prev)) ||
          (c == U'一' && prev == U'了' && prev2 == after1 &&
           In(u"想笑看听试摸闻等停顿愣点走说问找望瞧抖摇拍敲尝", after1))) &&
         prev2 != U'一' && after2 != U'二' &&
@@ -1485,13 +1611,15 @@ void ReadingChooser::ChangeTones(Segmenter& words,
           In(u"看听买吃喝用走跑拿做说睡找想记学搬穿坐飞挤放关打写读算受追办"
              u"进出回过起站爬跳装推拉背抬提赶考洗修画唱数猜认忘舍顾睁合"
              u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩开"
-             u"挑拎举抱扶按嚼咬登翻游冲伸钻逃躲藏答",
+             u"挑拎举抱扶按嚼咬登翻游冲伸钻逃躲藏答倒塞",
              prev);
       const bool complement =
           In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走通稳醒准饱"
              u"暖",
              after1) ||
-          (In(u"进出回过起上下说", prev) && In(u"来去", after1));
+          (In(u"进出回过起上下说", prev) && In(u"来去", after1)) ||
+          // 倒不进去
+          (after1 == U'进' && In(u"来去", after2));
       // 卸载不了: 不了 after a longer verb too; not 不了解, 不了了之.
       const bool cannot = after1 == U'了' && IsHan(prev) &&
                           !In(u"解之了", after2) &&
@@ -1501,6 +1629,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
           (cannot ||
            (words.At(i - 1).begin + 1 == i &&
             ((verb && complement) || (prev == U'行' && after1 == U'通') ||
+             (In(u"谈合处", prev) && after1 == U'来') ||
              (In(u"来去", prev) && after1 == U'了'))))) {
         out[i].tone = 5;
       } else if (after == 4) {
@@ -1540,6 +1669,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
         (after1 == U'路' && In(u"公车汽电", after2)) ||
         (after1 == U'班' && In(u"在是", prev)) ||
         (after1 == U'中' && In(u"市县区", prev)) ||
+        (after1 == U'单' && after2 == U'元') ||
         (after1 == U'等' && In(u"奖品功座舱", after2));
     if (numeral || decimal || counts || orders || sums) continue;
     // Word-final 一 keeps its tone (统一), but not 天一 in 明天一早, nor 俩一
@@ -1547,7 +1677,9 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     // Nor 一分钱一 in 一分钱一分货, a word of the data's cut from a saying
     // whose two 一 count alike.
     const Segmenter::Word w = words.At(i);
+    // Nor 同一 before a measure word (同一件, 同一个), said as the count.
     if (w.begin < i && w.end == i + 1 && prev != U'天' && prev != U'俩' &&
+        !(prev == U'同' && IsHan(after1) && after1 != U'性') &&
         !(cps[w.begin] == U'一' && cps[w.begin + 1] == after1))
       continue;
     out[i].tone = after == 4 || after == 5 ? 2 : 4;

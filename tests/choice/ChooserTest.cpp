@@ -506,6 +506,71 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "èr jiā yī děng yú sān cān jiā yí gè huì"},
       {U"五月一日，一日三餐，三年级一班，今天一早。",
        "wǔ yuè yī rì yí rì sān cān sān nián jí yī bān jīn tiān yì zǎo"},
+      // 待 dāi to stay, not 待人; 和 huó kneaded, hè a poem answered, not 和好.
+      {U"周末在家待了两天，不喜欢待着，待人热情。",
+       "zhōu mò zài jiā dāi le liǎng tiān bù xǐ huan dāi zhe dài rén rè qíng"},
+      {U"面要和得软一点，把和好的面擀开，两人和好了，我来和一首。",
+       "miàn yào huó de ruǎn yì diǎn bǎ huó hǎo de miàn gǎn kāi liǎng rén hé "
+       "hǎo le wǒ lái hè yì shǒu"},
+      // 干 gān dry, 冲 chòng blunt; not 他干的, 冲过去.
+      {U"吃点儿干的，是他干的，说话有点儿冲，冲过去。",
+       "chī diǎn er gān de shì tā gàn de shuō huà yǒu diǎn er chòng chōng guò "
+       "qù"},
+      // 划 huá cut, not 划线.
+      {U"鱼身上划几刀，手被划破了，划一条线。",
+       "yú shēn shàng huá jǐ dāo shǒu bèi huá pò le huà yì tiáo xiàn"},
+      // 着 zháo caught fire, zhe before 眼 after a verb, not 着眼于.
+      {U"火已经着了，火没着，闭着眼，着眼于未来。",
+       "huǒ yǐ jīng zháo le huǒ méi zháo bì zhe yǎn zhuó yǎn yú wèi lái"},
+      // 结 jiē bears fruit, not 结果.
+      {U"树结了果子，结果很好。", "shù jiē le guǒ zi jié guǒ hěn hǎo"},
+      // 把 and 说 across the data's 刀把 and 游说.
+      {U"他用刀把苹果削了，刀把坏了。导游说，他去游说。",
+       "tā yòng dāo bǎ píng guǒ xiāo le dāo bà huài le dǎo yóu shuō tā qù yóu "
+       "shuì"},
+      {U"您拨打的电话，我们打的去。", "nín bō dǎ de diàn huà wǒ men dǎ dī qù"},
+      // 还 hái also before 给 someone and a verb; huán repaid.
+      {U"你还给他打电话了？把书还给他，把钱都还上了，他还上学。",
+       "nǐ hái gěi tā dǎ diàn huà le bǎ shū huán gěi tā bǎ qián dōu huán shàng "
+       "le tā hái shàng xué"},
+      // 一行 a party, 排长队 a long queue, 中 zhòng hit or won.
+      {U"我们一行五人，排长队，排长来了，投中了，彩票中了。",
+       "wǒ men yì xíng wǔ rén pái cháng duì pái zhǎng lái le tóu zhòng le cǎi "
+       "piào zhòng le"},
+      // 得 děi must, de before 出乎.
+      {U"今晚得早点睡，也得重视，音质好得出乎意料，得出结论。",
+       "jīn wǎn děi zǎo diǎn shuì yě děi zhòng shì yīn zhì hǎo de chū hū yì "
+       "liào dé chū jié lùn"},
+      // 教 jiāo before 大家, not in 请教.
+      {U"教大家一个办法，请教大家。",
+       "jiāo dà jiā yí gè bàn fǎ qǐng jiào dà jiā"},
+      // 地 after 有序, 累 after 怕, 糊 burnt, 发 hair, 种 before a crop.
+      {U"紧张有序地进行，不怕累，容易糊，理个发，田里种麦子，这种花。",
+       "jǐn zhāng yǒu xù de jìn xíng bú pà lèi róng yì hú lǐ gè fà tián lǐ "
+       "zhòng mài zi zhè zhǒng huā"},
+      // 量 liáng before 一下, not in 商量.
+      {U"量一下体温，商量一下。", "liáng yí xià tǐ wēn shāng liang yí xià"},
+      // 背 bēi carried, before 得动 and 不动.
+      {U"背得动吗？背不动，背得滚瓜烂熟。",
+       "bēi de dòng ma bēi bu dòng bèi de gǔn guā làn shú"},
+      // 不 A-not-A only after a lone A: not 现在不在 or 但是不是.
+      {U"他现在不在，你在不在？但是不是每个人都去。",
+       "tā xiàn zài bú zài nǐ zài bu zài dàn shì bú shì měi gè rén dōu qù"},
+      // 不 light before 来 after 谈 and before 进去; 同一 and 一单元; 数不清楚.
+      {U"谈不来，车倒不进去，同一件衣服，一单元，数不清楚。",
+       "tán bu lái chē dào bu jìn qù tóng yí jiàn yī fu yī dān yuán shǔ bu "
+       "qīng chu"},
+      // 儿 said with the word before it; not 孩儿们.
+      {U"小玩意儿，老头儿，馅儿，小孩儿，饭馆儿，孩儿们。",
+       "xiǎo wán yì er lǎo tóu er xiàn er xiǎo hái er fàn guǎn er hái ér men"},
+      // 解 xiè after 同学; 包头 and 大头 keep 头's tone.
+      {U"这是我的同学解小东。呼和浩特和包头，大家叫他大头，石头。",
+       "zhè shì wǒ de tóng xué xiè xiǎo dōng hū hé hào tè hé bāo tóu dà jiā "
+       "jiào tā dà tóu shí tou"},
+      // 盛 chéng ladled, 扇 shān fanned, 倒 dào poured.
+      {U"炒熟盛出来，拿扇子扇一扇，又倒了一杯茶。",
+       "chǎo shú chéng chū lái ná shàn zi shān yi shān yòu dào le yì bēi chá"},
+
   };
   ExpectSpoken(cases, {true, true});
 }
