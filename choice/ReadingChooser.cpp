@@ -392,7 +392,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
 
 // Where the context settles a reading whatever the word data says (一切都会
 // is not 都会 dūhuì, a city): the reading, or an empty view.
-std::u16string_view Override(std::span<const char32_t> cps, std::size_t p) {
+[[gnu::always_inline]] inline std::u16string_view Override(
+    std::span<const char32_t> cps, std::size_t p) {
   const char32_t c = cps[p];
   const char32_t prev = p > 0 ? cps[p - 1] : 0;
   const char32_t prev2 = p > 1 ? cps[p - 2] : 0;
