@@ -749,7 +749,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
               prev) &&
           In(u"看说讨问答回想听做写读学走跑笑哭叫喊望摇拍抱握拉推站坐躺跳"
              u"追赶吃喝唱玩找告处研完执继改鼓来出提指批帮称赞拒承响流飘飞爬"
-             u"盯瞪瞅",
+             u"盯瞪瞅算接解进参投采抓寻迎展扩适增减放收守关用按",
              next))
         return u"de";
       break;

@@ -506,6 +506,10 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "èr jiā yī děng yú sān cān jiā yí gè huì"},
       {U"五月一日，一日三餐，三年级一班，今天一早。",
        "wǔ yuè yī rì yí rì sān cān sān nián jí yī bān jīn tiān yì zǎo"},
+      // 地 de before more verbs after an idiom or adverb, but dì after 块.
+      {U"他总是处心积虑地算计别人，电源被安全地关闭，这块地用来种菜。",
+       "tā zǒng shì chǔ xīn jī lǜ de suàn ji bié rén diàn yuán bèi ān quán de "
+       "guān bì zhè kuài dì yòng lái zhòng cài"},
       // 待 dāi to stay, not 待人; 和 huó kneaded, hè a poem answered, not 和好.
       {U"周末在家待了两天，不喜欢待着，待人热情。",
        "zhōu mò zài jiā dāi le liǎng tiān bù xǐ huan dāi zhe dài rén rè qíng"},
