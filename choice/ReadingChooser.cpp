@@ -1651,7 +1651,8 @@ void ReadingChooser::ChangeTones(Segmenter& words,
         (IsNumeral(prev) && !(prev == U'一' && endsWord(i - 1))) ||
         prev == U'第' || prev == U'初';
     const bool decimal = (prev == U'点' || prev == U'比') && IsNumeral(prev2);
-    const bool counts = IsNumeral(after1) && !In(u"百千万亿", after1);
+    // 一两次, 一两个: one or two, a count.
+    const bool counts = IsNumeral(after1) && !In(u"百千万亿两", after1);
     // 一加一, 一减一等于零: sums; 十月一日, 一年级一班: orders.
     const bool sums = (In(u"加减乘除", after1) && IsNumeral(after2)) ||
                       (In(u"加减乘除", prev) && IsNumeral(prev2)) ||

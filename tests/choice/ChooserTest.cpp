@@ -510,6 +510,8 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"他总是处心积虑地算计别人，电源被安全地关闭，这块地用来种菜。",
        "tā zǒng shì chǔ xīn jī lǜ de suàn ji bié rén diàn yuán bèi ān quán de "
        "guān bì zhè kuài dì yòng lái zhòng cài"},
+      // 一 before 两 counts (one or two), but 十一两 is a number.
+      {U"见过一两次，十一两。", "jiàn guo yì liǎng cì shí yī liǎng"},
       // 待 dāi to stay, not 待人; 和 huó kneaded, hè a poem answered, not 和好.
       {U"周末在家待了两天，不喜欢待着，待人热情。",
        "zhōu mò zài jiā dāi le liǎng tiān bù xǐ huan dāi zhe dài rén rè qíng"},
@@ -606,6 +608,7 @@ TEST(ChooserTest, CorrectedWordsReadAsTheDictionaryHasThem) {
        "tā zhēng zhe yǎn jing shuō xiā huà tā zhōng yú dé cháng suǒ yuàn"},
       {U"他强忍着眼泪，戴着眼镜，着眼于未来。",
        "tā qiáng rěn zhe yǎn lèi dài zhe yǎn jìng zhuó yǎn yú wèi lái"},
+      {U"珍珠有嚼劲。", "zhēn zhū yǒu jiáo jìn"},
       // 中间 before 隔 is no 间隔; 转 zhuàn turning round.
       {U"我们中间隔着一条河，风车转个不停，机器转得很快。",
        "wǒ men zhōng jiān gé zhe yì tiáo hé fēng chē zhuàn gè bù tíng jī qì "
