@@ -1054,6 +1054,12 @@ constexpr std::uint64_t kSurnameMask = [] {
   return mask;
 }();
 
+// Words a full name often follows (同学解小东, 特使解振华), back to back.
+constexpr std::u16string_view kBeforeNames =
+    u"同学同事朋友老师记者特使主席部长市长省长县长教授总理委员书记院士主任"
+    u"局长经理总裁导演演员歌手选手球员教练队长作家专家校长会长社长厂长"
+    u"院长馆长所长处长科长司长行长团长主编律师医生代表大使";
+
 // The index of the reading `c` takes as a surname among its first
 // `readings`, or -1; most characters are passed by on a bit of a mask.
 int SurnameIndex(char32_t c, unsigned readings) {
@@ -1137,8 +1143,8 @@ int ReadingChooser::Settled(Segmenter& words, std::size_t p, std::uint32_t id,
          (cps[p] == U'曾' &&
           In(u"志国伟华宏庆嘉俊秀丽荣宪晓春梓凡繁毅灿", next))) &&
         (p == 0 || !IsHan(prev) ||
-         // 我的同学解小东
-         PairIn(u"同学同事朋友老师记者", p > 1 ? cps[p - 2] : 0, prev));
+         // 我的同学解小东, 特使解振华: after a person's title or tie
+         PairIn(kBeforeNames, p > 1 ? cps[p - 2] : 0, prev));
     const bool called = prev == U'叫' && In(u"单曾解仇区翟朴覃缪", cps[p]);
     if ((starts || called) && IsHan(next) && IsHan(next2) &&
         !In(u"在是有经被把对为与和从向给以于也都就还又才将会能可要说到过了着的"

@@ -155,6 +155,10 @@ TEST(ChooserTest, EverydayPhrases) {
       // A surname starting a name; not 解决, nor 曾 before 任.
       {U"解缙是才子。单雄信，解决问题。曾任校长。",
        "xiè jìn shì cái zǐ shàn xióng xìn jiě jué wèn tí céng rèn xiào zhǎng"},
+      // After a title: a name (特使解振华); not a word (单独, 解释).
+      {U"特使解振华表示，院长单霁翔说，部长单独会见，主席解释说。",
+       "tè shǐ xiè zhèn huá biǎo shì yuàn zhǎng shàn jì xiáng shuō bù zhǎng "
+       "dān dú huì jiàn zhǔ xí jiě shì shuō"},
       // 曾 starts a name before a given name's character; not 曾建议.
       {U"曾志伟演了电影。曾建议他休息。",
        "zēng zhì wěi yǎn le diàn yǐng céng jiàn yì tā xiū xī"},
