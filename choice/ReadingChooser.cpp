@@ -74,6 +74,15 @@ bool ShortlyAfter(std::span<const char32_t> cps, std::size_t p, char32_t c) {
   return false;
 }
 
+// Whether `c` is among the up to six Han characters just after p (包 in
+// 背着一个大背包).
+bool ShortlyBefore(std::span<const char32_t> cps, std::size_t p, char32_t c) {
+  for (std::size_t k = 1; k <= 6 && p + k < cps.size() && IsHan(cps[p + k]);
+       ++k)
+    if (cps[p + k] == c) return true;
+  return false;
+}
+
 constexpr std::u16string_view kDegree = u"很太更最挺真越较好极特蛮";
 
 // A word light in one meaning only (东西 dōng xi, a thing): whether its
@@ -93,6 +102,9 @@ bool OtherMeaning(std::u16string_view word, std::span<const char32_t> cps,
   if (word == u"多少")  // 多少有点, 多少会
     return In(u"有会带还也能受些懂知", next);
   if (word == u"大方") return prev == U'笑' || next == U'之';
+  if (word == u"身上") return next == U'衣';  // 游子身上衣
+  // 同勾当三班院: an old office, to manage.
+  if (word == u"勾当") return In(u"同管提及", prev) || In(u"公三官", next);
   if (word == u"难为") return next == U'水';  // 曾经沧海难为水
   if (word == u"人家")                        // 几户人家, 穷人家
     return In(u"户几百千万穷富庄农", prev) || next == U'户';
@@ -104,7 +116,10 @@ bool OtherMeaning(std::u16string_view word, std::span<const char32_t> cps,
     return !(degree || In(u"粗别可疏马过", prev) || next == U'了');
   if (word == u"实在")  // 很实在, 实在人 (honest); 实在太好 (really)
     return !(In(kDegree, prev) || next == U'人');
-  if (word == u"地道" || word == u"精神" || word == u"自在") return !degree;
+  // 地道战, 挖地道: a tunnel; 一口地道的北京话, 很地道: authentic.
+  if (word == u"地道")
+    return !degree && (In(u"战里口内中下", next) || In(u"挖修钻进条", prev));
+  if (word == u"精神" || word == u"自在") return !degree;
   if (word == u"温和") return true;
   return false;
 }
@@ -132,11 +147,13 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           u"我你他她您们咱就还也都总只必又可倒并该事";
       constexpr std::u16string_view kVerb =
           u"去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝问请让交留"
-          u"注准马完自穿休练读睡带处";
+          u"注准马完自穿休练读睡带处开";
       // 明天得早起, 每天得: a day, then "must".
       const bool subject = In(kSubject, prev) ||
                            (prev == U'天' && In(u"明今后每", prev2)) ||
-                           (prev == U'晚' && In(u"今明每", prev2));
+                           (prev == U'晚' && In(u"今明每", prev2)) ||
+                           // 估计得等半天
+                           PairIn(u"估计恐怕看来大概也许可能", prev2, prev);
       // 你得好好学习, 你得多喝水, 你得小心, 你得快点: "must", although
       // 好, 多, 小 and 快 follow as in 做得好, 好得多, 快得很.
       const char32_t next3 = p + 3 < cps.size() ? cps[p + 3] : 0;
@@ -189,6 +206,9 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 累得满头大汗: tired; not 积累得.
       if (In(kDegree, prev) || In(u"又不得点儿怕", prev) ||
           In(u"了死坏着", next) ||
+          // 累不累
+          (next == U'不' && next2 == U'累') ||
+          (prev == U'不' && prev2 == U'累') ||
           (next == U'得' && !In(u"积连牵拖日", prev))) {
         return u"lèi";
       }
@@ -196,6 +216,9 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'长':
       if (In(kDegree, prev)) return u"cháng";
       if (In(u"得大出满胖成高壮", next)) return u"zhǎng";
+      // 伤口还没长好: healed.
+      if (next == U'好' && (prev == U'没' || ShortlyAfter(cps, p, U'伤')))
+        return u"zhǎng";
       // 长了不少见识, 长了很多: grew.
       if (next == U'了' && p + 2 < cps.size() && In(u"不很", cps[p + 2]))
         return u"zhǎng";
@@ -249,10 +272,13 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
         return u"bēi";
       // 背得动, 背不动: carried.
       if (In(u"得不", next) && In(u"动起", next2)) return u"bēi";
+      // 背回屋里, 背着一个大背包: carried.
+      if (next == U'回' || (next == U'着' && ShortlyBefore(cps, p, U'包')))
+        return u"bēi";
       break;
     case U'薄':
       // 很薄, 太薄: thin.
-      if (In(kDegree, prev)) return u"báo";
+      if (In(kDegree, prev) || next == U'薄' || prev == U'薄') return u"báo";
       break;
     case U'调':
       // 调得太低: adjusted.
@@ -264,7 +290,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'冲':
       // 说话很冲, 味道太冲: blunt, strong.
-      // 说话冲得很, 说话有点冲: blunt.
+      // 说话冲得很, 说话有点冲: blunt; 冲着他: facing.
+      if (next == U'着') return u"chòng";
       if ((In(kDegree, prev) && !IsHan(next)) ||
           (prev == U'话' && (next == U'得' || !IsHan(next))) ||
           ((prev == U'点' || (prev == U'儿' && prev2 == U'点')) &&
@@ -305,7 +332,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'撒':
       // 撒上少量的糖, 撒在湖里, 撒满: scattered (not 撒谎, 撒网).
-      if (In(u"上在满进入落些点盐种遍", next)) return u"sǎ";
+      if (In(u"上在满进入落些点盐种遍葱一", next)) return u"sǎ";
       break;
     case U'缝':
       // 一道缝, 门缝: a crack.
@@ -314,7 +341,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'磨':
       // 磨成粉, 磨豆浆, 磨面: ground.
-      if (In(u"面浆", next) || (next == U'成' && In(u"粉面浆末", next2)))
+      if (In(u"面浆豆", next) || (next == U'成' && In(u"粉面浆末", next2)))
         return u"mò";
       break;
     case U'涨':
@@ -331,6 +358,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'扎':
       // 扎成马尾, 扎辫子, 把头发扎起来: tied.
       if (In(u"成起辫好紧上", next) ||
+          (next == U'着' && ShortlyBefore(cps, p, U'辫')) ||
           (ShortlyAfter(cps, p, U'把') && ShortlyAfter(cps, p, U'发')))
         return u"zā";
       break;
@@ -353,7 +381,9 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'划':
       // 划破, 划伤, 划几刀: cut; not 划线, 计划.
-      if (In(u"破伤", next) || (In(u"几一两", next) && next2 == U'刀'))
+      if (In(u"破伤", next) || (In(u"几一两", next) && next2 == U'刀') ||
+          (next == U'了' && In(u"几一两", next2) && p + 3 < cps.size() &&
+           cps[p + 3] == U'刀'))
         return u"huá";
       break;
     case U'糊':
@@ -362,13 +392,38 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           (next == U'了' && In(u"锅饭粥菜", prev)))
         return u"hú";
       break;
+    case U'系':
+      // 系上, 系围裙, 系鞋带: tied (not 中文系上课).
+      if (In(u"围鞋领扣腰", next) ||
+          (In(u"上好紧", next) && !In(u"文学理工科院语史化体", prev)))
+        return u"jì";
+      break;
+    case U'剥':
+      // 剥掉皮, 剥花生: peeled (not 剥削, 剥夺).
+      if (In(u"掉开皮了壳花橘蒜下", next)) return u"bāo";
+      break;
+    case U'脏':
+      // 弄脏了, 脏的, 很脏: dirty (not 心脏).
+      if (In(kDegree, prev) || In(u"弄搞", prev) || In(u"的了兮衣水东", next))
+        return u"zāng";
+      break;
+    case U'折':
+      // 折了本: lost money.
+      if (next == U'了' && next2 == U'本') return u"shé";
+      break;
+    case U'晃':
+      // 阳光晃得睁不开眼: dazzled.
+      if (next == U'得' &&
+          (ShortlyAfter(cps, p, U'光') || ShortlyBefore(cps, p, U'眼')))
+        return u"huǎng";
+      break;
     case U'发':
       // 理个发, 剪个发: hair.
       if (prev == U'个' && In(u"理剪", prev2)) return u"fà";
       break;
     case U'量':
-      // 量一下体温: to measure (商量一下 is a word of its own).
-      if (next == U'一' && next2 == U'下') return u"liáng";
+      // 量一下体温, 量一次: to measure (商量一下 is a word of its own).
+      if (next == U'一' && In(u"下次", next2)) return u"liáng";
       break;
     case U'哪':
       // 天哪！: the particle, light.
@@ -377,6 +432,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'数':
       // 数了数, 数一数, 再数一遍: counted.
       // 帮人数钱: counted the money.
+      // 数他最小: counted among.
+      if (In(u"你我他她", next) && next2 == U'最') return u"shǔ";
       // 数得清, 数钱数得很快: counted (not 人数得到, a word).
       if (In(u"了着过钱", next) || (In(u"了一", prev) && prev2 == U'数') ||
           (next == U'得' && next2 != U'到') ||
@@ -432,6 +489,13 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (In(u"水茶酒是杯碗壶盆入", next) || (next == U'进' && prev == U'车') ||
           (IsNumeral(next) && In(u"杯碗壶盆", next2)))
         return u"dào";  // 倒水, 倒杯茶, 倒是
+      // 倒一点儿油, 水倒在了桌上: poured; 骑车倒还行: though.
+      if ((next == U'一' && In(u"点些杯碗", next2)) ||
+          (next == U'在' &&
+           (ShortlyAfter(cps, p, U'水') || ShortlyAfter(cps, p, U'茶') ||
+            ShortlyAfter(cps, p, U'酒') || ShortlyAfter(cps, p, U'油'))) ||
+          In(u"还也挺真", next))
+        return u"dào";
       // 又倒了一杯茶: poured.
       if (next == U'了' && IsNumeral(next2) && p + 3 < cps.size() &&
           In(u"杯碗壶盆", cps[p + 3]))
@@ -447,6 +511,10 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'干':
       // 换一身干的, 吃点儿干的: dry.
       if (next == U'的' && In(u"身件些儿", prev)) return u"gān";
+      // 容易干, 别干站着, 干等: dry, idly.
+      if ((prev == U'易' && !IsHan(next) && next < 0x20000) ||
+          In(u"站等瞪", next))
+        return u"gān";
       // 干什么, 干活, 干哪一行, 是他干的: to do.
       // 别再干了, 不干了, 干了一辈子: to do, to go on with.
       // 先干了再说, 说干就干: to do.
@@ -501,6 +569,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (ShortlyAfter(cps, p, U'把') && In(u"在家下了", next)) return u"là";
       break;
     case U'空':
+      // 趁着空儿: free time.
+      if (next == U'儿') return u"kòng";
       // 有空的话, 没空: free time; not 有空气, 没空调.
       if (In(u"有没", prev) &&
           (!IsHan(next) || In(u"的吗了呢吧就再来去和陪", next)) &&
@@ -541,6 +611,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'结':
       // 树结了果子, 结果子: to bear fruit; not 结果 (a result).
       if ((prev == U'树' && In(u"了满出", next)) ||
+          (prev == U'树' && next == U'的' && next2 == U'果') ||
           (next == U'果' && next2 == U'子'))
         return u"jiē";
       break;
@@ -551,6 +622,21 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'说':
       // 导游说: the guide said, not 游说 (lobbied).
       if (prev == U'游' && prev2 == U'导') return u"shuō";
+      break;
+    case U'当':
+      // 正当理由, 正当权益: proper; not 正当 (just as) before a time.
+      if (prev == U'正' && In(u"理权手防行职收途性利合经要防", next))
+        return u"dàng";
+      // 不值当: worth it.
+      if (prev == U'值' && prev2 == U'不' && !IsHan(next)) return u"dàng";
+      break;
+    case U'将':
+      // 部门将依法追究: will.
+      if (next == U'依') return u"jiāng";
+      break;
+    case U'薄':
+      // 薄薄的一层: thin, both halves.
+      if (next == U'薄' || prev == U'薄') return u"báo";
       break;
     case U'嚼':
       // 嚼不动, 嚼口香糖: chewed, not 咀嚼.
@@ -604,6 +690,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'扇':
       // 扇了扇风, 扇扇子: to fan.
       if ((In(u"了一", next) && next2 == U'扇') ||
+          (next == U'个' && next2 == U'不') ||
           (In(u"了一", prev) && prev2 == U'扇') ||
           (next == U'扇' && next2 == U'子'))
         return u"shān";
@@ -615,6 +702,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
         return u"le";
       break;
     case U'朝':
+      // 朝九晚五: mornings.
+      if (next == U'九' && next2 == U'晚') return u"zhāo";
       // 朝阳 the morning sun (朝阳升起, 早晨的朝阳), not the district or
       // facing the sun (朝阳区, 朝阳的房间).
       if (next == U'阳' && !In(u"区路门县市镇街花产", next2) &&
@@ -648,6 +737,10 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
         return u"zháo";
       // 数着手指, 拿着手机, 空着手来, 拍着手: going on, not 着手 (set
       // about).
+      // 别摔着, 捡着钱了: reached (harm or luck).
+      if ((prev2 == U'别' && IsHan(prev) && !IsHan(next) && next < 0x20000) ||
+          (In(u"捡逮", prev) && (In(u"了钱", next) || !IsHan(next))))
+        return u"zháo";
       // 闭着眼, 睁着眼: going on, not 着眼 (with a view to).
       if (next == U'眼' && In(u"闭睁眯瞪红含", prev)) return u"zhe";
       if (next == U'手' &&
@@ -728,6 +821,15 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           u"骄傲自豪甜蜜耐烦清楚明确准确正确严格严肃郑重慎重默默悄悄偷偷"
           u"静静轻轻紧紧深深狠狠渐渐暗暗特别相对相反具体大胆盲目本能机械"
           u"片面孤立客观主观不觉";
+      // 弯弯曲曲地盘在, 止不住地: the particle, across 地盘 and like.
+      {
+        const char32_t back3 = p > 2 ? cps[p - 3] : 0;
+        const char32_t back4 = p > 3 ? cps[p - 4] : 0;
+        if ((IsHan(prev) && prev == prev2 && back3 == back4 && IsHan(back3) &&
+             prev != back3) ||
+            (prev == U'住' && prev2 == U'不'))
+          return u"de";
+      }
       // Not where 地 starts a word of its own (成功地区, 有效地址).
       if (In(u"区址理质方带点图球面位铁震形势毯主产段盘域界标貌名层基壳板道"
              u"价皮狱下",
@@ -941,9 +1043,10 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       // table has no bare r); not 儿子, 女儿, 婴儿.
       // 小孩儿, 女孩儿; not 孩儿 alone (a child, in older texts).
       return (In(u"哪这那点会块玩事活空味边片角个天今明样伴趣劲意头馅馆门面"
-                 u"号画字词根底尖皮信准盖印兜圈弯缝调",
+                 u"号画字词根底尖皮信准盖印兜圈弯缝调座末",
                  prev) ||
-              (prev == U'孩' && In(u"小男女", prev2))) &&
+              (prev == U'孩' && In(u"小男女", prev2)) ||
+              (prev == U'眼' && prev2 == U'心')) &&
              !In(u"子童女孙科歌媳戏时们", next);
     case U'子':
     case U'头': {
@@ -952,8 +1055,16 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       // The end of a word (孩子, 小伙子, 石头), or before 们 (孩子们); 子
       // also alone after a word the data lacks (包子).
       const Segmenter::Word w = words.At(p);
-      if (w.begin < p)
-        return w.end == p + 1 || (w.end == p + 2 && next == U'们');
+      if (w.begin < p) {
+        if (w.end == p + 1 || (w.end == p + 2 && next == U'们')) return true;
+        // 肚子饿, 鼻子酸: a longer word of the data that goes on past a word
+        // of two (the full ones, 分子式, are listed words, decided before).
+        // Not 头 (打头风, 空头支票).
+        if (c != U'子' || w.begin + 1 != p) return false;
+        const std::uint32_t e =
+            FindWord(WordHashStep(WordHashStep(kWordHashStart, prev), c));
+        return e != 0 && kWordCost[e - 1] != kPrefixOnly;
+      }
       // Not 其子, 之子 (a son), nor 子 starting a word the data lacks.
       // Before another character only where a noun ends (嗓子有点疼,
       // 小伙子很能干), not in names and old texts (陈子昂, 感子故意长).
@@ -961,7 +1072,8 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       constexpr std::u16string_view kStems =
           u"勺筷袜被杯盘瓶箱柜桌椅凳鞋帽裤裙刀叉钉锤梳镜篮筐盒袋饺粽肚鼻脖"
           u"嗓辫胖瘦矮疯傻瞎聋骗橘柿梨栗稻麦叶竹棍绳链扣领袖兜毯褥帘柱梯"
-          u"蚊猴兔鸽燕狮虫骡蝎虱本扇豆";
+          u"蚊猴兔鸽燕狮虫骡蝎虱本扇豆桃肚婶旗轮珠格锥锯斧带豹秃筏杏柚茄"
+          u"包笼尺剪钳刷镊席";
       return c == U'子' && w.end == p + 1 &&
              (!IsHan(next) || In(kStems, prev) ||
               // 胡子白了; not 胡子昂, a name.
@@ -1604,7 +1716,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
           !PairIn(kEndsInA, prev2, prev)) ||
          (c == U'一' && prev == U'了' && prev2 == after1 &&
           In(u"想笑看听试摸闻等停顿愣点走说问找望瞧抖摇拍敲尝", after1))) &&
-        prev2 != U'一' && after2 != U'二' &&
+        prev2 != U'一' && after2 != U'二' && prev2 != U'不' &&
         !(prev == U'得' && after2 == U'了')) {
       out[i].tone = 5;
       continue;
@@ -1618,7 +1730,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
           In(u"看听买吃喝用走跑拿做说睡找想记学搬穿坐飞挤放关打写读算受追办"
              u"进出回过起站爬跳装推拉背抬提赶考洗修画唱数猜认忘舍顾睁合"
              u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩开"
-             u"挑拎举抱扶按嚼咬登翻游冲伸钻逃躲藏答倒塞",
+             u"挑拎举抱扶按嚼咬登翻游冲伸钻逃躲藏答倒塞止切称解",
              prev);
       const bool complement =
           In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走通稳醒准饱"
@@ -1626,7 +1738,8 @@ void ReadingChooser::ChangeTones(Segmenter& words,
              after1) ||
           (In(u"进出回过起上下说", prev) && In(u"来去", after1)) ||
           // 倒不进去
-          (after1 == U'进' && In(u"来去", after2));
+          (after1 == U'进' && In(u"来去", after2)) ||
+          (after1 == U'干' && after2 == U'净');
       // 卸载不了: 不了 after a longer verb too; not 不了解, 不了了之.
       const bool cannot = after1 == U'了' && IsHan(prev) &&
                           !In(u"解之了", after2) &&
@@ -1666,7 +1779,12 @@ void ReadingChooser::ChangeTones(Segmenter& words,
                       (after1 == U'等' && after2 == U'于');
     // 大一号, 小一号: one size, a quantity.
     const bool orders =
-        after1 == U'月' || (In(u"楼号", after1) && !In(u"大小", prev)) ||
+        after1 == U'月' ||
+        (In(u"楼号", after1) && !In(u"大小", prev) &&
+         !(prev == U'了' && In(u"大小", prev2))) ||
+        // 说一不二, 一不做二不休: counted against 二.
+        (after1 == U'不' &&
+         (after2 == U'二' || (i + 3 < cps.size() && cps[i + 3] == U'二'))) ||
         (after1 == U'日' && prev == U'月') || prev == U'级' ||
         (after1 == U'点' && IsNumeral(after2)) ||
         (after1 == U'年' && after2 == U'级') ||

@@ -516,6 +516,70 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "guān bì zhè kuài dì yòng lái zhòng cài"},
       // 一 before 两 counts (one or two), but 十一两 is a number.
       {U"见过一两次，十一两。", "jiàn guo yì liǎng cì shí yī liǎng"},
+      // 得 děi must after 估计 and before 开, not 打得开.
+      {U"估计得等半天，白天都得开灯，打得开。",
+       "gū jì děi děng bàn tiān bái tiān dōu děi kāi dēng dǎ de kāi"},
+      // 着 zháo after 别 and 捡 (harm, luck); 累不累 tired.
+      {U"千万别摔着，捡着钱了？她累不累？",
+       "qiān wàn bié shuāi zháo jiǎn zháo qián le tā lèi bu lèi"},
+      // 倒 dào poured, and though (倒还).
+      {U"倒一点儿油，水全倒在了桌上，骑车倒还行。",
+       "dào yì diǎn er yóu shuǐ quán dào zài le zhuō shàng qí chē dào hái "
+       "xíng"},
+      // 背 bēi carried.
+      {U"把他背回屋里，他背着一个大背包。",
+       "bǎ tā bēi huí wū lǐ tā bēi zhe yí gè dà bēi bāo"},
+      // 干 gān dry, idly; gàn to do.
+      {U"容易干，别干站着，干点儿活儿。",
+       "róng yì gān bié gān zhàn zhe gàn diǎn er huó er"},
+      // 长 zhǎng healed, 量 liáng measured, 数 shǔ counted among.
+      {U"伤口还没长好，量一次血压，数他最小。",
+       "shāng kǒu hái méi zhǎng hǎo liáng yí cì xuè yā shǔ tā zuì xiǎo"},
+      // 系 jì tied (not 中文系上课), 脏 zāng dirty, 剥 bāo peeled, 折 shé lost.
+      {U"把围裙系上，中文系上课，弄脏了，剥掉皮，生意折了本。",
+       "bǎ wéi qun jì shàng zhōng wén xì shàng kè nòng zāng le bāo diào pí "
+       "shēng yi shé le běn"},
+      // Verbs of handling things: 扎 zā, 扇 shān, 磨 mò, 撒 sǎ; 冲着 chòng;
+      // 空儿 kòng.
+      {U"扎着两个小辫子，蒲扇扇个不停，磨豆浆，撒一点儿葱花，冲着他的面子，趁着"
+       U"空儿。",
+       "zā zhe liǎng gè xiǎo biàn zi pú shàn shān gè bù tíng mò dòu jiāng sǎ "
+       "yì diǎn er cōng huā chòng zhe tā de miàn zi chèn zhe kòng er"},
+      // 薄薄 báo báo; 地 de after AABB and 不住, across 地盘; 将 jiāng will.
+      {U"薄薄的一层纸，弯弯曲曲地盘在山间，止不住地流，部门将依法追究。",
+       "báo báo de yì céng zhǐ wān wān qū qū de pán zài shān jiān zhǐ bu zhù "
+       "de liú bù mén jiāng yī fǎ zhuī jiū"},
+      // 当 dàng worth, proper; dāng just as.
+      {U"这笔买卖不值当，他有正当理由，正当他要走。",
+       "zhè bǐ mǎi mai bù zhí dàng tā yǒu zhèng dàng lǐ yóu zhèng dāng tā yào "
+       "zǒu"},
+      // 不 light before more complements, not in 不贵不贵; 一 yí in 小了一号,
+      // yī in 说一不二.
+      {U"洗不干净，切不动，解不开，不贵不贵，小了一号，说一不二。",
+       "xǐ bu gān jìng qiē bu dòng jiě bu kāi bú guì bú guì xiǎo le yí hào "
+       "shuō yī bú èr"},
+      // Light words; 大方 and 地道 by meaning.
+      {U"他很会奉承人，抽屉卡住了，名气很大，有时候，他为人很大方，地道的北京话"
+       U"，挖地道。",
+       "tā hěn huì fèng cheng rén chōu ti kǎ zhù le míng qi hěn dà yǒu shí hou "
+       "tā wéi rén hěn dà fang dì dao de běi jīng huà wā dì dào"},
+      // 子 light after a noun in a longer word of the data (肚子饿) and after
+      // more stems; full in 孙子兵法, 孢子, 石子.
+      {U"我肚子饿了，桃子熟了，席子，孙子兵法，孢子，石子。",
+       "wǒ dù zi è le táo zi shú le xí zi sūn zǐ bīng fǎ bāo zǐ shí zǐ"},
+      // 儿 said with 座, 心眼, 末; not in 眼儿媚.
+      {U"订个座儿，留了个心眼儿，剁成末儿，眼儿媚。",
+       "dìng gè zuò er liú le gè xīn yǎn er duò chéng mò er yǎn ér mèi"},
+      // Corrections to the word data.
+      {U"满头大汗，好面子，朝九晚五，通过率，组织学生，很有志气，好学生，便宜行"
+       U"事。",
+       "mǎn tóu dà hàn hào miàn zi zhāo jiǔ wǎn wǔ tōng guò lǜ zǔ zhī xué "
+       "sheng hěn yǒu zhì qi hǎo xué sheng biàn yí xíng shì"},
+      // 身上 and 勾当 by meaning; 骨气 keeps its tone.
+      {U"游子身上衣，同勾当三班院，干这种勾当，他骨气很硬。",
+       "yóu zǐ shēn shàng yī tóng gōu dàng sān bān yuàn gàn zhè zhǒng gòu dang "
+       "tā gǔ qì hěn yìng"},
+
       // 待 dāi to stay, not 待人; 和 huó kneaded, hè a poem answered, not 和好.
       {U"周末在家待了两天，不喜欢待着，待人热情。",
        "zhōu mò zài jiā dāi le liǎng tiān bù xǐ huan dāi zhe dài rén rè qíng"},
@@ -528,7 +592,7 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "qù"},
       // 划 huá cut, not 划线.
       {U"鱼身上划几刀，手被划破了，划一条线。",
-       "yú shēn shàng huá jǐ dāo shǒu bèi huá pò le huà yì tiáo xiàn"},
+       "yú shēn shang huá jǐ dāo shǒu bèi huá pò le huà yì tiáo xiàn"},
       // 着 zháo caught fire, zhe before 眼 after a verb, not 着眼于.
       {U"火已经着了，火没着，闭着眼，着眼于未来。",
        "huǒ yǐ jīng zháo le huǒ méi zháo bì zhe yǎn zhuó yǎn yú wèi lái"},
