@@ -281,8 +281,11 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (In(kDegree, prev) || next == U'薄' || prev == U'薄') return u"báo";
       break;
     case U'调':
-      // 调得太低: adjusted.
-      if (next == U'得') return u"tiáo";
+      // 调得太低, 调至静音: adjusted (not 调至北京).
+      if (next == U'得' ||
+          (next == U'至' && (next2 == U'最' || ShortlyBefore(cps, p, U'音') ||
+                             ShortlyBefore(cps, p, U'档'))))
+        return u"tiáo";
       // 调一下音量, 调高温度: adjusted (not 调一下班, 调走).
       if ((next == U'一' && next2 == U'下') ||
           In(u"高低大小亮暗快慢准好成", next))
@@ -457,6 +460,10 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
   const char32_t next = p + 1 < cps.size() ? cps[p + 1] : 0;
   const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
   switch (c) {
+    case U'没':
+      // 没收到: not received, not 没收 (confiscated).
+      if (next == U'收' && next2 == U'到') return u"méi";
+      break;
     case U'数':
       // 帮人数钱, 钱数得很快: counted, across the words 人数 and 钱数.
       if ((prev == U'人' && next == U'钱') ||
@@ -612,6 +619,9 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 树结了果子, 结果子: to bear fruit; not 结果 (a result).
       if ((prev == U'树' && In(u"了满出", next)) ||
           (prev == U'树' && next == U'的' && next2 == U'果') ||
+          (next == U'满' &&
+           (ShortlyBefore(cps, p, U'果') || ShortlyBefore(cps, p, U'枣') ||
+            ShortlyBefore(cps, p, U'桃'))) ||
           (next == U'果' && next2 == U'子'))
         return u"jiē";
       break;
@@ -737,6 +747,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
         return u"zháo";
       // 数着手指, 拿着手机, 空着手来, 拍着手: going on, not 着手 (set
       // about).
+      // 围着火堆, 烤着火: going on, not 着火 (on fire).
+      if (next == U'火' && In(u"围烤看守对冒", prev)) return u"zhe";
       // 别摔着, 捡着钱了: reached (harm or luck).
       if ((prev2 == U'别' && IsHan(prev) && !IsHan(next) && next < 0x20000) ||
           (In(u"捡逮", prev) && (In(u"了钱", next) || !IsHan(next))))
@@ -820,7 +832,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           u"焦急无奈故意特意随意自由自觉自动被动独立单独共同成功勉强礼貌"
           u"骄傲自豪甜蜜耐烦清楚明确准确正确严格严肃郑重慎重默默悄悄偷偷"
           u"静静轻轻紧紧深深狠狠渐渐暗暗特别相对相反具体大胆盲目本能机械"
-          u"片面孤立客观主观不觉";
+          u"片面孤立客观主观不觉意思";
       // 弯弯曲曲地盘在, 止不住地: the particle, across 地盘 and like.
       {
         const char32_t back3 = p > 2 ? cps[p - 3] : 0;
@@ -838,8 +850,11 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 一步一步地, 一次又一次地: a step repeated.
       const char32_t prev3 = p > 2 ? cps[p - 3] : 0;
       const char32_t prev4 = p > 3 ? cps[p - 4] : 0;
-      if (prev != 0 && ((prev == prev3 && prev2 == prev4 && prev2 == U'一') ||
-                        (prev == prev4 && prev3 == U'又' && prev2 == U'一')))
+      // 一针一线地, 一盏接一盏地 too.
+      if (prev != 0 &&
+          ((prev == prev3 && prev2 == prev4 && prev2 == U'一') ||
+           (prev2 == U'一' && prev4 == U'一') ||
+           (prev == prev4 && In(u"又接", prev3) && prev2 == U'一')))
         return u"de";
       if (PairIn(kAdverbs, prev2, prev)) return u"de";
       // 实事求是地看, 七嘴八舌地讨论: before a verb, unless 地 ends a word
@@ -1073,7 +1088,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
           u"勺筷袜被杯盘瓶箱柜桌椅凳鞋帽裤裙刀叉钉锤梳镜篮筐盒袋饺粽肚鼻脖"
           u"嗓辫胖瘦矮疯傻瞎聋骗橘柿梨栗稻麦叶竹棍绳链扣领袖兜毯褥帘柱梯"
           u"蚊猴兔鸽燕狮虫骡蝎虱本扇豆桃肚婶旗轮珠格锥锯斧带豹秃筏杏柚茄"
-          u"包笼尺剪钳刷镊席";
+          u"包笼尺剪钳刷镊席村镯";
       return c == U'子' && w.end == p + 1 &&
              (!IsHan(next) || In(kStems, prev) ||
               // 胡子白了; not 胡子昂, a name.
@@ -1091,10 +1106,12 @@ bool LightByRule(Segmenter& words, std::size_t p) {
         return false;
       constexpr std::u16string_view kDone =
           u"去来到看听说吃喝做见用住写读学玩买卖想试坐打找借问提开当干"
-          u"碰遇尝画唱演考爱犯病受拿";
+          u"碰遇尝画唱演考爱犯病受拿涨";
       const Segmenter::Word w = words.At(p);
       // 看过 cut as one word: still the verb and its particle.
       if (next == U'了' && !In(kDone, prev)) return false;
+      // 走过很多地方: done before, though 走过 also passes by.
+      if (prev == U'走' && In(u"很许几不", next)) return true;
       if (w.begin + 1 == p && w.end == p + 1 && In(kDone, prev)) return true;
       if (w.begin != p || w.end != p + 1) return false;
       if (In(kDone, prev)) return true;
@@ -1712,8 +1729,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     // 数一数二, nor 好得不得了.
     // 想了一想: the same, with 了 before.
     if (lightTone && IsHan(prev) && !IsNumeral(prev) &&
-        ((prev == after1 && words.At(i - 1).begin + 1 == i &&
-          !PairIn(kEndsInA, prev2, prev)) ||
+        ((prev == after1 && !PairIn(kEndsInA, prev2, prev)) ||
          (c == U'一' && prev == U'了' && prev2 == after1 &&
           In(u"想笑看听试摸闻等停顿愣点走说问找望瞧抖摇拍敲尝", after1))) &&
         prev2 != U'一' && after2 != U'二' && prev2 != U'不' &&
@@ -1730,7 +1746,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
           In(u"看听买吃喝用走跑拿做说睡找想记学搬穿坐飞挤放关打写读算受追办"
              u"进出回过起站爬跳装推拉背抬提赶考洗修画唱数猜认忘舍顾睁合"
              u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩开"
-             u"挑拎举抱扶按嚼咬登翻游冲伸钻逃躲藏答倒塞止切称解",
+             u"挑拎举抱扶按嚼咬登翻游冲伸钻逃躲藏答倒塞止切称解赚望",
              prev);
       const bool complement =
           In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走通稳醒准饱"
@@ -1739,7 +1755,8 @@ void ReadingChooser::ChangeTones(Segmenter& words,
           (In(u"进出回过起上下说", prev) && In(u"来去", after1)) ||
           // 倒不进去
           (after1 == U'进' && In(u"来去", after2)) ||
-          (after1 == U'干' && after2 == U'净');
+          (after1 == U'干' && after2 == U'净') ||
+          (after1 == U'会' && In(u"学教", prev));
       // 卸载不了: 不了 after a longer verb too; not 不了解, 不了了之.
       const bool cannot = after1 == U'了' && IsHan(prev) &&
                           !In(u"解之了", after2) &&

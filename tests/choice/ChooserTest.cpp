@@ -580,6 +580,42 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "yóu zǐ shēn shàng yī tóng gōu dàng sān bān yuàn gàn zhè zhǒng gòu dang "
        "tā gǔ qì hěn yìng"},
 
+      // 地 de after 意思 and a measure said over (一针一线, 一盏接一盏); dì in
+      // the sign 小心地滑.
+      {U"不好意思地低下头，一针一线地缝，路灯一盏接一盏地亮了，小心地滑。",
+       "bù hǎo yì si de dī xià tóu yì zhēn yí xiàn de féng lù dēng yì zhǎn jiē "
+       "yì zhǎn de liàng le xiǎo xīn dì huá"},
+      // 没 méi before 收到, mò in 没收.
+      {U"我根本没收到，没收了他的手机。",
+       "wǒ gēn běn méi shōu dào mò shōu le tā de shǒu jī"},
+      // 着 zhe before 火 after 围, not 着火.
+      {U"我们围着火堆唱歌，房子着火了。",
+       "wǒ men wéi zhe huǒ duī chàng gē fáng zi zháo huǒ le"},
+      // 结 jiē bears fruit.
+      {U"树上结满了枣子。", "shù shàng jiē mǎn le zǎo zi"},
+      // 过 light after 涨 and in 走过很多, not in 走过来.
+      {U"领导没给我们涨过工资，他走过很多地方，走过来。",
+       "lǐng dǎo méi gěi wǒ men zhǎng guo gōng zī tā zǒu guo hěn duō dì fang "
+       "zǒu guò lái"},
+      // 不 light before more complements, not in 我不会.
+      {U"新东西学不会了，钱是赚不完的，一眼望不到边，我不会。",
+       "xīn dōng xi xué bu huì le qián shì zhuàn bu wán de yì yǎn wàng bu dào "
+       "biān wǒ bú huì"},
+      // 子 light after more stems; 调 tiáo adjusted to 静音, diào posted.
+      {U"玉镯子，村子，手机调至静音，他调至北京工作。",
+       "yù zhuó zi cūn zi shǒu jī tiáo zhì jìng yīn tā diào zhì běi jīng gōng "
+       "zuò"},
+      // Light 筋道 and 噼里啪啦; full 汤头, 过头, 亮堂堂, 宝贝, 老公 (husband).
+      {U"面很筋道，噼里啪啦，汤头很浓，怕睡过头，亮堂堂的，宝贝，老公。",
+       "miàn hěn jīn dao pī li pā lā tāng tóu hěn nóng pà shuì guò tóu liàng "
+       "táng táng de bǎo bèi lǎo gōng"},
+      // Corrections to the word data.
+      {U"新冠疫苗接种点，弹幕，重置密码，差评，防止粘锅，华为公司。",
+       "xīn guān yì miáo jiē zhòng diǎn dàn mù chóng zhì mì mǎ chà píng fáng "
+       "zhǐ zhān guō huá wéi gōng sī"},
+      // 不 light in an A-not-A question after a word of the data (还要).
+      {U"还要不要等一等？", "hái yào bu yào děng yi děng"},
+
       // 待 dāi to stay, not 待人; 和 huó kneaded, hè a poem answered, not 和好.
       {U"周末在家待了两天，不喜欢待着，待人热情。",
        "zhōu mò zài jiā dāi le liǎng tiān bù xǐ huan dāi zhe dài rén rè qíng"},
