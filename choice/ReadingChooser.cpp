@@ -1799,6 +1799,8 @@ void ReadingChooser::ChangeTones(Segmenter& words,
         after1 == U'月' ||
         (In(u"楼号", after1) && !In(u"大小", prev) &&
          !(prev == U'了' && In(u"大小", prev2))) ||
+        // 一是一: a number, said as one.
+        (after1 == U'是' && after2 == U'一') ||
         // 说一不二, 一不做二不休: counted against 二.
         (after1 == U'不' &&
          (after2 == U'二' || (i + 3 < cps.size() && cps[i + 3] == U'二'))) ||

@@ -515,7 +515,8 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "tā zǒng shì chǔ xīn jī lǜ de suàn ji bié rén diàn yuán bèi ān quán de "
        "guān bì zhè kuài dì yòng lái zhòng cài"},
       // 一 before 两 counts (one or two), but 十一两 is a number.
-      {U"见过一两次，十一两。", "jiàn guo yì liǎng cì shí yī liǎng"},
+      {U"见过一两次，十一两，一是一。",
+       "jiàn guo yì liǎng cì shí yī liǎng yī shì yī"},
       // 得 děi must after 估计 and before 开, not 打得开.
       {U"估计得等半天，白天都得开灯，打得开。",
        "gū jì děi děng bàn tiān bái tiān dōu děi kāi dēng dǎ de kāi"},
