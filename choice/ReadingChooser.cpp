@@ -585,6 +585,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
         return u"kòng";
       break;
     case U'的':
+      // 我们的哥哥: the particle, not 的哥 (a cab driver).
+      if (next == U'哥' && next2 == U'哥') return u"de";
       // 项目的, 题目的: the noun's 的, not 目的 (aim).
       if (prev == U'目' &&
           In(u"项题节科数书条账栏剧面名盲曲纲要细眉耳醒注夺悦瞩", prev2))
@@ -1144,6 +1146,11 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       break;
   }
   if (prev != c || prev2 == c) return false;
+  // 的哥哥: a kinship noun doubled whatever the data joins the first half
+  // to (的哥, a cab driver).
+  if (In(u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆", c) && next != c &&
+      words.At(p - 1).end == p)
+    return true;
   // Both halves on their own: not 大学|学习.
   const Segmenter::Word w = words.At(p);
   // The data may join the second half to what follows: a particle (走走吧)

@@ -617,6 +617,11 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // 不 light in an A-not-A question after a word of the data (还要).
       {U"还要不要等一等？", "hái yào bu yào děng yi děng"},
 
+      // A kinship noun doubled after 的, which the data joins to 哥 (的哥, a
+      // cab driver); light 哼哼 and 想头.
+      {U"我们的哥哥来了，他是的哥，他哼哼了两声，这事没想头了。",
+       "wǒ men de gē ge lái le tā shì dī gē tā hēng heng le liǎng shēng zhè "
+       "shì méi xiǎng tou le"},
       // 待 dāi to stay, not 待人; 和 huó kneaded, hè a poem answered, not 和好.
       {U"周末在家待了两天，不喜欢待着，待人热情。",
        "zhōu mò zài jiā dāi le liǎng tiān bù xǐ huan dāi zhe dài rén rè qíng"},
