@@ -147,7 +147,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           u"我你他她您们咱就还也都总只必又可倒并该事";
       constexpr std::u16string_view kVerb =
           u"去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝问请让交留"
-          u"注准马完自穿休练读睡带处开";
+          u"注准马完自穿休练读睡带处开从长";
       // 明天得早起, 每天得: a day, then "must".
       const bool subject = In(kSubject, prev) ||
                            (prev == U'天' && In(u"明今后每", prev2)) ||
@@ -216,6 +216,10 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'长':
       if (In(kDegree, prev)) return u"cháng";
       if (In(u"得大出满胖成高壮", next)) return u"zhǎng";
+      // 吃一堑长一智, 多长个心眼: gained.
+      if ((next == U'一' && next2 == U'智') ||
+          (next == U'个' && next2 == U'心'))
+        return u"zhǎng";
       // 伤口还没长好: healed.
       if (next == U'好' && (prev == U'没' || ShortlyAfter(cps, p, U'伤')))
         return u"zhǎng";
@@ -602,6 +606,12 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (prev == U'排' && next == U'队') return u"cháng";
       break;
     case U'调':
+      // 利率上调, 价格下调: adjusted (not 上调 to a post above).
+      if (In(u"上下", prev) &&
+          (ShortlyAfter(cps, p, U'价') || ShortlyAfter(cps, p, U'率') ||
+           ShortlyAfter(cps, p, U'息') || ShortlyAfter(cps, p, U'费') ||
+           In(u"幅个", next)))
+        return u"tiáo";
       // 把声音调小: adjusted, not 音调 (pitch).
       if (prev == U'音' && prev2 == U'声' && In(u"高低大小", next))
         return u"tiáo";
@@ -642,6 +652,10 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 不值当: worth it.
       if (prev == U'值' && prev2 == U'不' && !IsHan(next)) return u"dàng";
       break;
+    case U'累':
+      // 真的累了: tired, where the model would hear 积累 (not 积累了).
+      if (next == U'了' && !In(u"积连牵拖日", prev)) return u"lèi";
+      break;
     case U'将':
       // 部门将依法追究: will.
       if (next == U'依') return u"jiāng";
@@ -660,6 +674,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
            (next == U'得' && In(u"满太很紧鼓严好多", next2))) &&
           !In(u"堵阻闭梗栓边要关", prev))
         return u"sāi";
+      // 鼻子塞了: stuffed up (鼻塞 is a word of its own).
+      if (prev == U'子' && prev2 == U'鼻') return u"sāi";
       break;
     case U'得':
       // 紧张得手心出汗, 冻得手都红了: how, not 得手 (succeeded).
@@ -820,6 +836,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if ((IsNumeral(prev) || In(u"这那几每", prev)) &&
           In(u"纸胶布线毛铺行绳席被钢铁烟卫地画", next))
         return u"juǎn";
+      // 太卷了, 很卷: competing hard.
+      if (In(kDegree, prev) && (!IsHan(next) || next == U'了')) return u"juǎn";
       // 卷起袖子, 卷成一团: rolled.
       if (In(u"起成着进走入得", next)) return u"juǎn";
       break;
@@ -854,7 +872,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       const char32_t prev4 = p > 3 ? cps[p - 4] : 0;
       // 一针一线地, 一盏接一盏地 too.
       if (prev != 0 &&
-          ((prev == prev3 && prev2 == prev4 && prev2 == U'一') ||
+          ((prev == prev3 && prev2 == prev4 && prev != prev2) ||
            (prev2 == U'一' && prev4 == U'一') ||
            (prev == prev4 && In(u"又接", prev3) && prev2 == U'一')))
         return u"de";
@@ -1090,7 +1108,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
           u"勺筷袜被杯盘瓶箱柜桌椅凳鞋帽裤裙刀叉钉锤梳镜篮筐盒袋饺粽肚鼻脖"
           u"嗓辫胖瘦矮疯傻瞎聋骗橘柿梨栗稻麦叶竹棍绳链扣领袖兜毯褥帘柱梯"
           u"蚊猴兔鸽燕狮虫骡蝎虱本扇豆桃肚婶旗轮珠格锥锯斧带豹秃筏杏柚茄"
-          u"包笼尺剪钳刷镊席村镯";
+          u"包笼尺剪钳刷镊席村镯竿";
       return c == U'子' && w.end == p + 1 &&
              (!IsHan(next) || In(kStems, prev) ||
               // 胡子白了; not 胡子昂, a name.
@@ -1112,6 +1130,8 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       const Segmenter::Word w = words.At(p);
       // 看过 cut as one word: still the verb and its particle.
       if (next == U'了' && !In(kDone, prev)) return false;
+      // 不宜过高: too, before an adjective (not 去过大连).
+      if (In(u"高低多少长快早晚重轻", next) && !In(kDone, prev)) return false;
       // 走过很多地方: done before, though 走过 also passes by.
       if (prev == U'走' && In(u"很许几不", next)) return true;
       if (w.begin + 1 == p && w.end == p + 1 && In(kDone, prev)) return true;
@@ -1151,6 +1171,8 @@ bool LightByRule(Segmenter& words, std::size_t p) {
   if (In(u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆", c) && next != c &&
       words.At(p - 1).end == p)
     return true;
+  // 蹦蹦跳跳: the second pair of AABB keeps its tone.
+  if (p >= 3 && cps[p - 2] == cps[p - 3] && cps[p - 2] != c) return false;
   // Both halves on their own: not 大学|学习.
   const Segmenter::Word w = words.At(p);
   // The data may join the second half to what follows: a particle (走走吧)
@@ -1753,11 +1775,11 @@ void ReadingChooser::ChangeTones(Segmenter& words,
           In(u"看听买吃喝用走跑拿做说睡找想记学搬穿坐飞挤放关打写读算受追办"
              u"进出回过起站爬跳装推拉背抬提赶考洗修画唱数猜认忘舍顾睁合"
              u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩开"
-             u"挑拎举抱扶按嚼咬登翻游冲伸钻逃躲藏答倒塞止切称解赚望",
+             u"挑拎举抱扶按嚼咬登翻游冲伸钻逃躲藏答倒塞止切称解赚望拍",
              prev);
       const bool complement =
           In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走通稳醒准饱"
-             u"暖",
+             u"暖响",
              after1) ||
           (In(u"进出回过起上下说", prev) && In(u"来去", after1)) ||
           // 倒不进去

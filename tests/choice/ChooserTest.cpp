@@ -622,6 +622,33 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"我们的哥哥来了，他是的哥，他哼哼了两声，这事没想头了。",
        "wǒ men de gē ge lái le tā shì dī gē tā hēng heng le liǎng shēng zhè "
        "shì méi xiǎng tou le"},
+      // 累 lèi tired before 了, where the model hears 积累; not 积累了.
+      {U"我真的累了，积累了经验。", "wǒ zhēn de lèi le jī lěi le jīng yàn"},
+      // 得 děi before 从 and 多长; 长 zhǎng gained.
+      {U"这件事我们得从长计议，你可得多长个心眼，吃一堑，长一智。",
+       "zhè jiàn shì wǒ men děi cóng cháng jì yì nǐ kě děi duō zhǎng gè xīn "
+       "yǎn chī yí qiàn zhǎng yí zhì"},
+      // 卷 juǎn competing hard.
+      {U"你这也太卷了，内卷太严重了。",
+       "nǐ zhè yě tài juǎn le nèi juǎn tài yán zhòng le"},
+      // 地 de after ABAB; 鼻子塞 sāi.
+      {U"整夜整夜地睡不着，鼻子塞得厉害。",
+       "zhěng yè zhěng yè de shuì bu zháo bí zi sāi de lì hai"},
+      // 过 guò too before an adjective, light after 去.
+      {U"水温不宜过高，我去过大连。",
+       "shuǐ wēn bù yí guò gāo wǒ qù guo dà lián"},
+      // AABB keeps the second pair full for verbs, not for kinship nouns.
+      {U"小白兔蹦蹦跳跳，说说笑笑，爸爸妈妈。",
+       "xiǎo bái tù bèng bèng tiào tiào shuō shuō xiào xiào bà ba mā ma"},
+      // 调 tiáo adjusted in a rate or price, diào posted.
+      {U"汇率中间价今天上调了一百多个基点，他上调到省里。",
+       "huì lǜ zhōng jiān jià jīn tiān shàng tiáo le yì bǎi duō gè jī diǎn tā "
+       "shàng diào dào shěng lǐ"},
+      // Sayings corrected in the word data.
+      {U"八竿子打不着，一个巴掌拍不响，虎毒不食子，宁为鸡头。",
+       "bā gān zi dǎ bu zháo yí gè bā zhang pāi bu xiǎng hǔ dú bù shí zǐ nìng "
+       "wéi jī tóu"},
+
       // 待 dāi to stay, not 待人; 和 huó kneaded, hè a poem answered, not 和好.
       {U"周末在家待了两天，不喜欢待着，待人热情。",
        "zhōu mò zài jiā dāi le liǎng tiān bù xǐ huan dāi zhe dài rén rè qíng"},
