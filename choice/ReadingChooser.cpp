@@ -399,6 +399,13 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           (next == U'了' && In(u"锅饭粥菜", prev)))
         return u"hú";
       break;
+    case U'看':
+      // 帮你看孩子, 在家看孩子: minding (not 去看孩子, a visit).
+      if (next == U'孩' && next2 == U'子' &&
+          (ShortlyAfter(cps, p, U'帮') || ShortlyAfter(cps, p, U'替') ||
+           prev == U'家'))
+        return u"kān";
+      break;
     case U'系':
       // 系上, 系围裙, 系鞋带: tied (not 中文系上课).
       if (In(u"围鞋领扣腰", next) ||
@@ -1171,8 +1178,11 @@ bool LightByRule(Segmenter& words, std::size_t p) {
   if (In(u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆", c) && next != c &&
       words.At(p - 1).end == p)
     return true;
-  // 蹦蹦跳跳: the second pair of AABB keeps its tone.
-  if (p >= 3 && cps[p - 2] == cps[p - 3] && cps[p - 2] != c) return false;
+  // 蹦蹦跳跳: the second pair of AABB keeps its tone; not 好好想想, an
+  // adverb before the doubled verb.
+  if (p >= 3 && cps[p - 2] == cps[p - 3] && cps[p - 2] != c &&
+      !In(u"好慢快多常轻静悄偷默细", cps[p - 2]))
+    return false;
   // Both halves on their own: not 大学|学习.
   const Segmenter::Word w = words.At(p);
   // The data may join the second half to what follows: a particle (走走吧)

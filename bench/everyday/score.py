@@ -3,8 +3,8 @@
 
     score.py [--data FILE] [--examples N] [-- CMD ARGS...]
 
---data fresh.tsv scores the second set, written before a tuning round and kept out of it: the
-honest estimate (see its header).
+--data fresh.tsv (or fresh2.tsv, fresh3.tsv, fresh4.tsv) scores a later set, written before a tuning
+round to be scored before any tuning on it: the honest estimate (each header says how far that held).
 
 CMD (default: build/cli/lanterwick-annotate --best --tone-change, from the project root) gets all the
 sentences on standard input, one a line, and must write the project's output: for every line a

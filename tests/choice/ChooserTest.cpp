@@ -649,6 +649,9 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "bā gān zi dǎ bu zháo yí gè bā zhang pāi bu xiǎng hǔ dú bù shí zǐ nìng "
        "wéi jī tóu"},
 
+      // 看 kān minding a child, kàn visiting one.
+      {U"我帮你看孩子，周末去看孩子。",
+       "wǒ bāng nǐ kān hái zi zhōu mò qù kàn hái zi"},
       // 待 dāi to stay, not 待人; 和 huó kneaded, hè a poem answered, not 和好.
       {U"周末在家待了两天，不喜欢待着，待人热情。",
        "zhōu mò zài jiā dāi le liǎng tiān bù xǐ huan dāi zhe dài rén rè qíng"},
