@@ -617,7 +617,10 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (In(u"上下", prev) &&
           (ShortlyAfter(cps, p, U'价') || ShortlyAfter(cps, p, U'率') ||
            ShortlyAfter(cps, p, U'息') || ShortlyAfter(cps, p, U'费') ||
-           In(u"幅个", next)))
+           In(u"幅个", next) ||
+           // 上调至3000元: to an amount.
+           (next == U'至' &&
+            (!IsHan(next2) || IsNumeral(next2) || next2 == U'每'))))
         return u"tiáo";
       // 把声音调小: adjusted, not 音调 (pitch).
       if (prev == U'音' && prev2 == U'声' && In(u"高低大小", next))
@@ -647,6 +650,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'把':
       // 用刀把苹果削了: 把 takes the object, not 刀把 (a handle).
       if (prev == U'刀' && In(u"用拿", prev2) && IsHan(next)) return u"bǎ";
+      // 出门把帽子戴上: not 门把 (a handle).
+      if (prev == U'门' && prev2 == U'出' && IsHan(next)) return u"bǎ";
       break;
     case U'说':
       // 导游说: the guide said, not 游说 (lobbied).
@@ -656,6 +661,9 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 正当理由, 正当权益: proper; not 正当 (just as) before a time.
       if (prev == U'正' && In(u"理权手防行职收途性利合经要防", next))
         return u"dàng";
+      // 请于当日取回, 当日有效: that very day.
+      if (next == U'日' && (In(u"于在即", prev) || In(u"有内取到起", next2)))
+        return u"dàng";
       // 不值当: worth it.
       if (prev == U'值' && prev2 == U'不' && !IsHan(next)) return u"dàng";
       break;
@@ -664,8 +672,10 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (next == U'了' && !In(u"积连牵拖日", prev)) return u"lèi";
       break;
     case U'将':
-      // 部门将依法追究: will.
-      if (next == U'依') return u"jiāng";
+      // 部门将依法追究, 标准将从七月起: will (not 大将, 老将 before a verb).
+      if (In(u"依从在会被对把", next) &&
+          !In(u"大上中少名猛武良主副老女干虎勇爱小健悍闯战骁", prev))
+        return u"jiāng";
       break;
     case U'薄':
       // 薄薄的一层: thin, both halves.
@@ -1854,6 +1864,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
         (after1 == U'班' && In(u"在是", prev)) ||
         (after1 == U'中' && In(u"市县区", prev)) ||
         (after1 == U'单' && after2 == U'元') ||
+        (after1 == U'层' && In(u"下负", prev)) ||
         (after1 == U'等' && In(u"奖品功座舱", after2));
     if (numeral || decimal || counts || orders || sums) continue;
     // Word-final 一 keeps its tone (统一), but not 天一 in 明天一早, nor 俩一

@@ -652,6 +652,19 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       // 看 kān minding a child, kàn visiting one.
       {U"我帮你看孩子，周末去看孩子。",
        "wǒ bāng nǐ kān hái zi zhōu mò qù kàn hái zi"},
+      // 将 jiāng will before 从, not 大将; 调 tiáo raised to an amount.
+      {U"工资标准将从七月一日起上调至每月两千四百元，大将在前线指挥。",
+       "gōng zī biāo zhǔn jiāng cóng qī yuè yī rì qǐ shàng tiáo zhì měi yuè "
+       "liǎng qiān sì bǎi yuán dà jiàng zài qián xiàn zhǐ huī"},
+      // 当 dàng that very day; 把 after 出门, not 门把.
+      {U"寄存物品请于当日取回，出门把帽子戴上，门把坏了。",
+       "jì cún wù pǐn qǐng yú dàng rì qǔ huí chū mén bǎ mào zi dài shàng mén "
+       "bà huài le"},
+      // 一 yī in 地下一层; 外婆家 full; corrections 糖色, 不粘.
+      {U"本商场地下一层为停车场，外婆家在乡下，炒糖色，不粘锅。",
+       "běn shāng chǎng dì xià yī céng wéi tíng chē chǎng wài pó jiā zài xiāng "
+       "xia chǎo táng shǎi bù zhān guō"},
+
       // 待 dāi to stay, not 待人; 和 huó kneaded, hè a poem answered, not 和好.
       {U"周末在家待了两天，不喜欢待着，待人热情。",
        "zhōu mò zài jiā dāi le liǎng tiān bù xǐ huan dāi zhe dài rén rè qíng"},
