@@ -147,7 +147,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           u"我你他她您们咱就还也都总只必又可倒并该事";
       constexpr std::u16string_view kVerb =
           u"去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝问请让交留"
-          u"注准马完自穿休练读睡带处开从长";
+          u"注准马完自穿休练读睡带处开从长加精";
       // 明天得早起, 每天得: a day, then "must".
       const bool subject = In(kSubject, prev) ||
                            (prev == U'天' && In(u"明今后每", prev2)) ||
@@ -161,6 +161,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (next == U'慢' && next2 == U'慢' &&
           (In(kVerb, next3) || In(u"来调适养恢", next3)))
         return u"děi";
+      // 出门得有人陪着: "must".
+      if (next == U'有' && next2 == U'人' && IsHan(prev)) return u"děi";
       // 也得重视, 得注意: "must" before a verb of two characters.
       if ((subject || !IsHan(prev)) &&
           PairIn(u"重视注意考虑小心准备", next, next2))
@@ -192,7 +194,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 说得对, 写得特别好, 紧张得睡不着: after a verb or an adjective, as a
       // complement starts; not 彼得格勒, 得释.
       if (IsHan(prev) && !subject &&
-          In(u"对错有特相挺那这像跟也都还浑满整直连发头眼心两干睡哭笑喘跳叫怎",
+          In(u"对错有特相挺那这像跟也都还浑满整直连发头眼心两干睡哭笑喘跳叫怎"
+             u"想",
              next))
         return u"de";
       break;
@@ -285,6 +288,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (In(kDegree, prev) || next == U'薄' || prev == U'薄') return u"báo";
       break;
     case U'调':
+      // 甜度可以调: adjusted, ending a clause.
+      if (In(u"以能再", prev) && !IsHan(next) && next < 0x20000) return u"tiáo";
       // 调得太低, 调至静音: adjusted (not 调至北京).
       if (next == U'得' ||
           (next == U'至' && (next2 == U'最' || ShortlyBefore(cps, p, U'音') ||
@@ -401,7 +406,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'看':
       // 帮你看孩子, 在家看孩子: minding (not 去看孩子, a visit).
-      if (next == U'孩' && next2 == U'子' &&
+      if (((next == U'孩' && next2 == U'子') ||
+           (next == U'一' && next2 == U'下' && ShortlyBefore(cps, p, U'孩'))) &&
           (ShortlyAfter(cps, p, U'帮') || ShortlyAfter(cps, p, U'替') ||
            prev == U'家'))
         return u"kān";
@@ -471,6 +477,10 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
   const char32_t next = p + 1 < cps.size() ? cps[p + 1] : 0;
   const char32_t next2 = p + 2 < cps.size() ? cps[p + 2] : 0;
   switch (c) {
+    case U'呢':
+      // 在种花呢: the particle ending a clause, not 花呢 (tweed).
+      if (prev == U'花' && !IsHan(next) && next < 0x20000) return u"ne";
+      break;
     case U'没':
       // 没收到: not received, not 没收 (confiscated).
       if (next == U'收' && next2 == U'到') return u"méi";
@@ -553,7 +563,16 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 为大家服务, 为国争光: for someone's sake, not "as".
       constexpr std::u16string_view kFor =
           u"大家国家社会群众孩子公司自己别人他人顾客读者乘客老人学生大伙"
-          u"祖国子女父母朋友百姓患者病人客户用户集体";
+          u"祖国子女父母朋友百姓患者病人客户用户集体当地";
+      // 为缓解交通压力, 为确保安全: in order to, starting a clause.
+      if (!IsHan(prev) &&
+          PairIn(u"缓解保障提高促进确保解决满足防止加强推动改善方便减少避免落实"
+                 u"应对推进实现丰富",
+                 next, next2))
+        return u"wèi";
+      // 可为当地增加税收: for (but 大有可为).
+      if (prev == U'可' && PairIn(u"当地国家社会企业", next, next2))
+        return u"wèi";
       // Not inside a word ending in 为 (成为, 作为, 身为).
       if (In(u"成作认以称视选评改分变转列定身行因较更最极尤颇甚大人有无难何名"
              u"誉可广奉拜封沦化敢互乃即皆",
@@ -620,7 +639,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
            In(u"幅个", next) ||
            // 上调至3000元: to an amount.
            (next == U'至' &&
-            (!IsHan(next2) || IsNumeral(next2) || next2 == U'每'))))
+            (!IsHan(next2) || IsNumeral(next2) || next2 == U'每')) ||
+           (IsNumeral(next) && In(u"百千万十", next2))))
         return u"tiáo";
       // 把声音调小: adjusted, not 音调 (pitch).
       if (prev == U'音' && prev2 == U'声' && In(u"高低大小", next))
@@ -667,6 +687,9 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 不值当: worth it.
       if (prev == U'值' && prev2 == U'不' && !IsHan(next)) return u"dàng";
       break;
+    case U'重':
+      if (next == U'庆') return u"chóng";  // 重庆, wherever the data cuts
+      break;
     case U'累':
       // 真的累了: tired, where the model would hear 积累 (not 积累了).
       if (next == U'了' && !In(u"积连牵拖日", prev)) return u"lèi";
@@ -697,6 +720,10 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'得':
       // 紧张得手心出汗, 冻得手都红了: how, not 得手 (succeeded).
       if (next == U'手' && In(u"心脚都发直也冰", next2) && IsHan(prev))
+        return u"de";
+      // 开心得想哭: how, not 心得 (what one learned).
+      if (prev == U'心' && In(u"开伤担放操小耐细热安甜恶伤痛", prev2) &&
+          IsHan(next))
         return u"de";
       // 好得出奇, 好得出乎意料: how, not 得出 (arrived at).
       if (next == U'出' && In(u"乎奇", next2) && IsHan(prev)) return u"de";
@@ -782,6 +809,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
         return u"zháo";
       // 数着手指, 拿着手机, 空着手来, 拍着手: going on, not 着手 (set
       // about).
+      // 吸引着数以百万计的: going on, not 着数 (a move).
+      if (next == U'数' && next2 == U'以') return u"zhe";
       // 围着火堆, 烤着火: going on, not 着火 (on fire).
       if (next == U'火' && In(u"围烤看守对冒", prev)) return u"zhe";
       // 别摔着, 捡着钱了: reached (harm or luck).
@@ -1143,7 +1172,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
         return false;
       constexpr std::u16string_view kDone =
           u"去来到看听说吃喝做见用住写读学玩买卖想试坐打找借问提开当干"
-          u"碰遇尝画唱演考爱犯病受拿涨";
+          u"碰遇尝画唱演考爱犯病受拿涨拖洗扫擦刷换";
       const Segmenter::Word w = words.At(p);
       // 看过 cut as one word: still the verb and its particle.
       if (next == U'了' && !In(kDone, prev)) return false;
@@ -1206,7 +1235,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
   // 爸爸, 奶奶, 太太
   if (In(u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆公嫂太宝娘", c)) return true;
   // 看看, 想想; not 说说笑笑, nor 等等 after a list ("etc.").
-  if (!In(u"看想试说走等问听谈聊找尝歇玩坐洗动写读练学查算比猜摸揉敲翻闻"
+  if (!In(u"看想试说走等问听谈聊找尝歇玩坐洗动写读练学查算比猜摸揉敲翻闻浇晾刷"
           u"转逛帮劝抱笑跳跑吹擦拍瞧数讲瞅捏锤晒泡缝补修改散躺扫晃抖推按"
           u"抓搓剪煮炒逗哄陪送唱弹捶挠踢背抄教量称捋练",
           c))
@@ -1795,7 +1824,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
           In(u"看听买吃喝用走跑拿做说睡找想记学搬穿坐飞挤放关打写读算受追办"
              u"进出回过起站爬跳装推拉背抬提赶考洗修画唱数猜认忘舍顾睁合"
              u"分搞弄停等养付摸离跟比挡守保留抓憋顶撑扛熬叫喊够收惹输玩开"
-             u"挑拎举抱扶按嚼咬登翻游冲伸钻逃躲藏答倒塞止切称解赚望拍",
+             u"挑拎举抱扶按嚼咬登翻游冲伸钻逃躲藏答倒塞止切称解赚望拍喘",
              prev);
       const bool complement =
           In(u"见懂起及到了完动开上下出住清好成够掉着过得透惯定赢走通稳醒准饱"
@@ -1832,8 +1861,11 @@ void ReadingChooser::ChangeTones(Segmenter& words,
       return w.begin < k && w.end == k + 1;
     };
     // A 一 that ends a word before it (统一一下) is no digit of this one.
+    // 三块五一斤: a price, then one of something (not 三点五一, a number).
+    const bool price = IsNumeral(prev) && In(u"块毛元角", prev2) &&
+                       IsHan(after1) && !IsNumeral(after1);
     const bool numeral =
-        (IsNumeral(prev) && !(prev == U'一' && endsWord(i - 1))) ||
+        (IsNumeral(prev) && !(prev == U'一' && endsWord(i - 1)) && !price) ||
         prev == U'第' || prev == U'初';
     const bool decimal = (prev == U'点' || prev == U'比') && IsNumeral(prev2);
     // 一两次, 一两个: one or two, a count.
@@ -1874,7 +1906,7 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     const Segmenter::Word w = words.At(i);
     // Nor 同一 before a measure word (同一件, 同一个), said as the count.
     if (w.begin < i && w.end == i + 1 && prev != U'天' && prev != U'俩' &&
-        !(prev == U'同' && IsHan(after1) && after1 != U'性') &&
+        !price && !(prev == U'同' && IsHan(after1) && after1 != U'性') &&
         !(cps[w.begin] == U'一' && cps[w.begin + 1] == after1))
       continue;
     out[i].tone = after == 4 || after == 5 ? 2 : 4;

@@ -665,6 +665,33 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
        "běn shāng chǎng dì xià yī céng wéi tíng chē chǎng wài pó jiā zài xiāng "
        "xia chǎo táng shǎi bù zhān guō"},
 
+      // 为 wèi in order to, starting a clause, and before 当地; wéi in
+      // 大有可为.
+      {U"为缓解交通压力，可为当地增加税收，大有可为。",
+       "wèi huǎn jiě jiāo tōng yā lì kě wèi dāng dì zēng jiā shuì shōu dà yǒu "
+       "kě wéi"},
+      // 重庆 chóng wherever the data cuts; 着 zhe before 数以.
+      {U"重庆很热，吸引着数以百万计的游客。",
+       "chóng qìng hěn rè xī yǐn zhe shù yǐ bǎi wàn jì de yóu kè"},
+      // 看 kān minding; 浇浇 light; 过 light after 拖.
+      {U"你帮我看一下孩子，给花浇浇水，地板刚拖过。",
+       "nǐ bāng wǒ kān yí xià hái zi gěi huā jiāo jiao shuǐ dì bǎn gāng tuō "
+       "guo"},
+      // 得 děi before 加, 有人, 精; de after 开心, not 心得.
+      {U"我今天得加个班，出门得有人陪着，都得精打细算，开心得想哭，学习心得。",
+       "wǒ jīn tiān děi jiā gè bān chū mén děi yǒu rén péi zhe dōu děi jīng dǎ "
+       "xì suàn kāi xīn de xiǎng kū xué xí xīn dé"},
+      // 呢 ne ending a clause after 花, not 花呢 (tweed).
+      {U"你爸在阳台种花呢，这是花呢大衣。",
+       "nǐ bà zài yáng tái zhòng huā ne zhè shì huā ní dà yī"},
+      // 调 tiáo ending a clause and before an amount; 不 light in 喘不过.
+      {U"甜度可以调，油价每吨上调一百五十元，喘不过气。",
+       "tián dù kě yǐ tiáo yóu jià měi dūn shàng tiáo yì bǎi wǔ shí yuán chuǎn "
+       "bu guò qì"},
+      // 一 yì after a price (三块五一斤), yī in a number (三点五一, 五一).
+      {U"三块五一斤，三点五一，五一劳动节。",
+       "sān kuài wǔ yì jīn sān diǎn wǔ yī wǔ yī láo dòng jié"},
+
       // 待 dāi to stay, not 待人; 和 huó kneaded, hè a poem answered, not 和好.
       {U"周末在家待了两天，不喜欢待着，待人热情。",
        "zhōu mò zài jiā dāi le liǎng tiān bù xǐ huan dāi zhe dài rén rè qíng"},
