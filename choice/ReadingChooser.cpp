@@ -149,11 +149,11 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           u"去走把先再赶给做说跟和花靠等上回看写想学买找用吃喝问请让交留"
           u"注准马完自穿休练读睡带处开从长加精";
       // 明天得早起, 每天得: a day, then "must".
-      const bool subject = In(kSubject, prev) ||
-                           (prev == U'天' && In(u"明今后每", prev2)) ||
-                           (prev == U'晚' && In(u"今明每", prev2)) ||
-                           // 估计得等半天
-                           PairIn(u"估计恐怕看来大概也许可能", prev2, prev);
+      const bool subject =
+          In(kSubject, prev) || (prev == U'天' && In(u"明今后每", prev2)) ||
+          (prev == U'晚' && In(u"今明每", prev2)) ||
+          // 估计得等半天
+          PairIn(u"估计恐怕看来大概也许可能周末以后下次", prev2, prev);
       // 你得好好学习, 你得多喝水, 你得小心, 你得快点: "must", although
       // 好, 多, 小 and 快 follow as in 做得好, 好得多, 快得很.
       const char32_t next3 = p + 3 < cps.size() ? cps[p + 3] : 0;
@@ -482,6 +482,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (prev == U'花' && !IsHan(next) && next < 0x20000) return u"ne";
       break;
     case U'没':
+      // 水没过米: covered.
+      if (next == U'过' && ShortlyAfter(cps, p, U'水')) return u"mò";
       // 没收到: not received, not 没收 (confiscated).
       if (next == U'收' && next2 == U'到') return u"méi";
       break;
@@ -537,6 +539,11 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
         return u"dào";
       break;
     case U'干':
+      // 花都快干死了: dried up; 什么都没干: done.
+      if (next == U'死' &&
+          (ShortlyAfter(cps, p, U'花') || ShortlyAfter(cps, p, U'草')))
+        return u"gān";
+      if (prev == U'没' && ShortlyAfter(cps, p, U'么')) return u"gàn";
       // 换一身干的, 吃点儿干的: dry.
       if (next == U'的' && In(u"身件些儿", prev)) return u"gān";
       // 容易干, 别干站着, 干等: dry, idly.
@@ -1174,6 +1181,8 @@ bool LightByRule(Segmenter& words, std::size_t p) {
           u"去来到看听说吃喝做见用住写读学玩买卖想试坐打找借问提开当干"
           u"碰遇尝画唱演考爱犯病受拿涨拖洗扫擦刷换";
       const Segmenter::Word w = words.At(p);
+      // 没穿过: worn before, not 穿过 (passed through).
+      if (prev == U'穿' && prev2 == U'没') return true;
       // 看过 cut as one word: still the verb and its particle.
       if (next == U'了' && !In(kDone, prev)) return false;
       // 不宜过高: too, before an adjective (not 去过大连).
@@ -1862,16 +1871,24 @@ void ReadingChooser::ChangeTones(Segmenter& words,
     };
     // A 一 that ends a word before it (统一一下) is no digit of this one.
     // 三块五一斤: a price, then one of something (not 三点五一, a number).
-    const bool price = IsNumeral(prev) && In(u"块毛元角", prev2) &&
-                       IsHan(after1) && !IsNumeral(after1);
+    // 二十八一碗: a price, then one of something; 一 after a digit but 十,
+    // 百 and 零 starts no number (二十一 does).
+    const bool price =
+        IsNumeral(prev) && IsHan(after1) && !IsNumeral(after1) &&
+        (In(u"块毛元角", prev2) ||
+         (In(u"二三四五六七八九两", prev) && prev2 != U'点' &&
+          In(u"碗斤个杯份张件瓶盒袋把位次本支条双套串包", after1)));
     const bool numeral =
         (IsNumeral(prev) && !(prev == U'一' && endsWord(i - 1)) && !price) ||
         prev == U'第' || prev == U'初';
-    const bool decimal = (prev == U'点' || prev == U'比') && IsNumeral(prev2);
+    // Not 七点一刻, a time.
+    const bool decimal =
+        (prev == U'点' || prev == U'比') && IsNumeral(prev2) && after1 != U'刻';
     // 一两次, 一两个: one or two, a count.
     const bool counts = IsNumeral(after1) && !In(u"百千万亿两", after1);
     // 一加一, 一减一等于零: sums; 十月一日, 一年级一班: orders.
-    const bool sums = (In(u"加减乘除", after1) && IsNumeral(after2)) ||
+    // 一比一: a score too.
+    const bool sums = (In(u"加减乘除比", after1) && IsNumeral(after2)) ||
                       (In(u"加减乘除", prev) && IsNumeral(prev2)) ||
                       (prev == U'以' && In(u"乘除", prev2)) ||
                       (after1 == U'等' && after2 == U'于');

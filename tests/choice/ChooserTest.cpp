@@ -692,6 +692,27 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"三块五一斤，三点五一，五一劳动节。",
        "sān kuài wǔ yì jīn sān diǎn wǔ yī wǔ yī láo dòng jié"},
 
+      // 过 guò in 坐过站 and passing through, light after 没穿.
+      {U"我坐过站了，几年没穿过的衣服，要穿过的水域。",
+       "wǒ zuò guò zhàn le jǐ nián méi chuān guo de yī fu yào chuān guò de "
+       "shuǐ yù"},
+      // 一 yì after a price (二十八一碗), yī in a number or a name (五一,
+      // 二十一).
+      {U"牛肉面二十八一碗，十五一个，五一劳动节，二十一个人。",
+       "niú ròu miàn èr shí bā yì wǎn shí wǔ yí gè wǔ yī láo dòng jié èr shí "
+       "yī gè rén"},
+      // 一 yí in 七点一刻, yī in a score and a decimal.
+      {U"电影七点一刻开始，双方战成一比一，三点五一。",
+       "diàn yǐng qī diǎn yí kè kāi shǐ shuāng fāng zhàn chéng yī bǐ yī sān "
+       "diǎn wǔ yī"},
+      // 得 děi after 周末, de after a verb.
+      {U"窗户上全是灰，周末得好好擦一擦，写得好好的。",
+       "chuāng hu shàng quán shì huī zhōu mò děi hǎo hǎo cā yi cā xiě de hǎo "
+       "hǎo de"},
+      // 干 gàn done after 什么, gān dry; 没 mò covered.
+      {U"什么都没干，衣服还没干，水没过米。",
+       "shén me dōu méi gàn yī fu hái méi gān shuǐ mò guò mǐ"},
+
       // 待 dāi to stay, not 待人; 和 huó kneaded, hè a poem answered, not 和好.
       {U"周末在家待了两天，不喜欢待着，待人热情。",
        "zhōu mò zài jiā dāi le liǎng tiān bù xǐ huan dāi zhe dài rén rè qíng"},
