@@ -810,6 +810,9 @@ TEST(ChooserTest, CorrectedWordsReadAsTheDictionaryHasThem) {
       {U"他强忍着眼泪，戴着眼镜，着眼于未来。",
        "tā qiáng rěn zhe yǎn lèi dài zhe yǎn jìng zhuó yǎn yú wèi lái"},
       {U"珍珠有嚼劲。", "zhēn zhū yǒu jiáo jìn"},
+      {U"他一点也不大方，可以便宜行事，阳光晃眼。",
+       "tā yì diǎn yě bú dà fang kě yǐ biàn yí xíng shì yáng guāng huǎng "
+       "yǎn"},
       // 中间 before 隔 is no 间隔; 转 zhuàn turning round.
       {U"我们中间隔着一条河，风车转个不停，机器转得很快。",
        "wǒ men zhōng jiān gé zhe yì tiáo hé fēng chē zhuàn gè bù tíng jī qì "
