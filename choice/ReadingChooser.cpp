@@ -66,20 +66,22 @@ bool PairIn(std::u16string_view pairs, char32_t a, char32_t b) {
   return false;
 }
 
-// Whether `c` is among the up to six Han characters just before p, in the
-// same run of Han text (把 in 把垃圾倒掉, 以 in 以他为榜样).
-bool ShortlyAfter(std::span<const char32_t> cps, std::size_t p, char32_t c) {
+// Whether one of `any` is among the up to six Han characters just before
+// p, in the same run of Han text (把 in 把垃圾倒掉, 以 in 以他为榜样).
+bool ShortlyAfter(std::span<const char32_t> cps, std::size_t p,
+                  std::u16string_view any) {
   for (std::size_t k = 1; k <= 6 && k <= p && IsHan(cps[p - k]); ++k)
-    if (cps[p - k] == c) return true;
+    if (In(any, cps[p - k])) return true;
   return false;
 }
 
-// Whether `c` is among the up to six Han characters just after p (包 in
-// 背着一个大背包).
-bool ShortlyBefore(std::span<const char32_t> cps, std::size_t p, char32_t c) {
+// Whether one of `any` is among the up to six Han characters just after p
+// (包 in 背着一个大背包).
+bool ShortlyBefore(std::span<const char32_t> cps, std::size_t p,
+                   std::u16string_view any) {
   for (std::size_t k = 1; k <= 6 && p + k < cps.size() && IsHan(cps[p + k]);
        ++k)
-    if (cps[p + k] == c) return true;
+    if (In(any, cps[p + k])) return true;
   return false;
 }
 
@@ -224,7 +226,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           (next == U'个' && next2 == U'心'))
         return u"zhǎng";
       // 伤口还没长好: healed.
-      if (next == U'好' && (prev == U'没' || ShortlyAfter(cps, p, U'伤')))
+      if (next == U'好' && (prev == U'没' || ShortlyAfter(cps, p, u"伤")))
         return u"zhǎng";
       // 长了不少见识, 长了很多: grew.
       if (next == U'了' && p + 2 < cps.size() && In(u"不很", cps[p + 2]))
@@ -259,8 +261,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       }
       // 把钱都还上了: repaid; not 还上学.
       if (next == U'上' && !In(u"学班网课", next2) &&
-          (ShortlyAfter(cps, p, U'钱') || ShortlyAfter(cps, p, U'债') ||
-           ShortlyAfter(cps, p, U'款')))
+          ShortlyAfter(cps, p, u"钱债款"))
         return u"huán";
       break;
     }
@@ -280,7 +281,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 背得动, 背不动: carried.
       if (In(u"得不", next) && In(u"动起", next2)) return u"bēi";
       // 背回屋里, 背着一个大背包: carried.
-      if (next == U'回' || (next == U'着' && ShortlyBefore(cps, p, U'包')))
+      if (next == U'回' || (next == U'着' && ShortlyBefore(cps, p, u"包")))
         return u"bēi";
       break;
     case U'薄':
@@ -292,8 +293,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if (In(u"以能再", prev) && !IsHan(next) && next < 0x20000) return u"tiáo";
       // 调得太低, 调至静音: adjusted (not 调至北京).
       if (next == U'得' ||
-          (next == U'至' && (next2 == U'最' || ShortlyBefore(cps, p, U'音') ||
-                             ShortlyBefore(cps, p, U'档'))))
+          (next == U'至' && (next2 == U'最' || ShortlyBefore(cps, p, u"音档"))))
         return u"tiáo";
       // 调一下音量, 调高温度: adjusted (not 调一下班, 调走).
       if ((next == U'一' && next2 == U'下') ||
@@ -370,8 +370,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'扎':
       // 扎成马尾, 扎辫子, 把头发扎起来: tied.
       if (In(u"成起辫好紧上", next) ||
-          (next == U'着' && ShortlyBefore(cps, p, U'辫')) ||
-          (ShortlyAfter(cps, p, U'把') && ShortlyAfter(cps, p, U'发')))
+          (next == U'着' && ShortlyBefore(cps, p, u"辫")) ||
+          (ShortlyAfter(cps, p, u"把") && ShortlyAfter(cps, p, u"发")))
         return u"zā";
       break;
     case U'喝':
@@ -407,9 +407,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'看':
       // 帮你看孩子, 在家看孩子: minding (not 去看孩子, a visit).
       if (((next == U'孩' && next2 == U'子') ||
-           (next == U'一' && next2 == U'下' && ShortlyBefore(cps, p, U'孩'))) &&
-          (ShortlyAfter(cps, p, U'帮') || ShortlyAfter(cps, p, U'替') ||
-           prev == U'家'))
+           (next == U'一' && next2 == U'下' && ShortlyBefore(cps, p, u"孩"))) &&
+          (ShortlyAfter(cps, p, u"帮替") || prev == U'家'))
         return u"kān";
       break;
     case U'系':
@@ -434,7 +433,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'晃':
       // 阳光晃得睁不开眼: dazzled.
       if (next == U'得' &&
-          (ShortlyAfter(cps, p, U'光') || ShortlyBefore(cps, p, U'眼')))
+          (ShortlyAfter(cps, p, u"光") || ShortlyBefore(cps, p, u"眼")))
         return u"huǎng";
       break;
     case U'发':
@@ -483,7 +482,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'没':
       // 水没过米: covered.
-      if (next == U'过' && ShortlyAfter(cps, p, U'水')) return u"mò";
+      if (next == U'过' && ShortlyAfter(cps, p, u"水")) return u"mò";
       // 没收到: not received, not 没收 (confiscated).
       if (next == U'收' && next2 == U'到') return u"méi";
       break;
@@ -521,9 +520,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
         return u"dào";  // 倒水, 倒杯茶, 倒是
       // 倒一点儿油, 水倒在了桌上: poured; 骑车倒还行: though.
       if ((next == U'一' && In(u"点些杯碗", next2)) ||
-          (next == U'在' &&
-           (ShortlyAfter(cps, p, U'水') || ShortlyAfter(cps, p, U'茶') ||
-            ShortlyAfter(cps, p, U'酒') || ShortlyAfter(cps, p, U'油'))) ||
+          (next == U'在' && ShortlyAfter(cps, p, u"水茶酒油")) ||
           In(u"还也挺真", next))
         return u"dào";
       // 又倒了一杯茶: poured.
@@ -532,7 +529,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
         return u"dào";
       // 把垃圾倒掉, 把茶倒进杯里, 把瓶子倒过来: poured out, turned over.
       if ((In(u"掉进在满入出回给上下到了过", next) || !IsHan(next)) &&
-          ShortlyAfter(cps, p, U'把'))
+          ShortlyAfter(cps, p, u"把"))
         return u"dào";
       // 你倒说说看, 他倒挺高兴: on the contrary, after a person.
       if (In(u"你我他她您们", prev) && In(u"说挺很不也还蛮想要会", next))
@@ -540,10 +537,8 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       break;
     case U'干':
       // 花都快干死了: dried up; 什么都没干: done.
-      if (next == U'死' &&
-          (ShortlyAfter(cps, p, U'花') || ShortlyAfter(cps, p, U'草')))
-        return u"gān";
-      if (prev == U'没' && ShortlyAfter(cps, p, U'么')) return u"gàn";
+      if (next == U'死' && ShortlyAfter(cps, p, u"花草")) return u"gān";
+      if (prev == U'没' && ShortlyAfter(cps, p, u"么")) return u"gàn";
       // 换一身干的, 吃点儿干的: dry.
       if (next == U'的' && In(u"身件些儿", prev)) return u"gān";
       // 容易干, 别干站着, 干等: dry, idly.
@@ -595,7 +590,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           u"服务捐款操心担心高兴骄傲鼓掌工作争光效力着想加油祝福祈祷提供"
           u"准备出力奋斗奔波奔忙忙碌发愁烦恼伤心感动自豪付出牺牲操劳"
           u"赢得带来点赞争取献上送上";
-      if (ShortlyAfter(cps, p, U'以')) break;
+      if (ShortlyAfter(cps, p, u"以")) break;
       // 目的为帮助: the aim is to.
       if (PairIn(u"目的宗旨任务原则方针意图用意", prev2, prev)) break;
       for (std::size_t k = p + 2; k + 1 < cps.size() && k <= p + 8; ++k) {
@@ -606,11 +601,11 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     }
     case U'落':
       // 树叶都落了, 花落了, 一片片落下来: fell.
-      if (ShortlyAfter(cps, p, U'叶') || prev == U'花' ||
+      if (ShortlyAfter(cps, p, u"叶") || prev == U'花' ||
           (next == U'下' && In(u"来去", next2)))
         return u"luò";
       // 把作业落在家里, 把钥匙落下了: left behind.
-      if (ShortlyAfter(cps, p, U'把') && In(u"在家下了", next)) return u"là";
+      if (ShortlyAfter(cps, p, u"把") && In(u"在家下了", next)) return u"là";
       break;
     case U'空':
       // 趁着空儿: free time.
@@ -641,9 +636,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
     case U'调':
       // 利率上调, 价格下调: adjusted (not 上调 to a post above).
       if (In(u"上下", prev) &&
-          (ShortlyAfter(cps, p, U'价') || ShortlyAfter(cps, p, U'率') ||
-           ShortlyAfter(cps, p, U'息') || ShortlyAfter(cps, p, U'费') ||
-           In(u"幅个", next) ||
+          (ShortlyAfter(cps, p, u"价率息费") || In(u"幅个", next) ||
            // 上调至3000元: to an amount.
            (next == U'至' &&
             (!IsHan(next2) || IsNumeral(next2) || next2 == U'每')) ||
@@ -658,7 +651,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       if ((prev == U'面' && In(u"好得匀", next)) ||
           (next == U'好' && next2 == U'的' && p + 3 < cps.size() &&
            cps[p + 3] == U'面') ||
-          (next == U'得' && ShortlyAfter(cps, p, U'面') &&
+          (next == U'得' && ShortlyAfter(cps, p, u"面") &&
            In(u"软硬稀稠太很", next2)))
         return u"huó";
       // 我来和一首: to answer a poem.
@@ -668,9 +661,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 树结了果子, 结果子: to bear fruit; not 结果 (a result).
       if ((prev == U'树' && In(u"了满出", next)) ||
           (prev == U'树' && next == U'的' && next2 == U'果') ||
-          (next == U'满' &&
-           (ShortlyBefore(cps, p, U'果') || ShortlyBefore(cps, p, U'枣') ||
-            ShortlyBefore(cps, p, U'桃'))) ||
+          (next == U'满' && ShortlyBefore(cps, p, u"果枣桃")) ||
           (next == U'果' && next2 == U'子'))
         return u"jiē";
       break;
@@ -745,7 +736,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       }
       // 先把书还了, 该还了。: given back.
       if (next == U'了' &&
-          (ShortlyAfter(cps, p, U'把') || (IsHan(prev) && !IsHan(next2))))
+          (ShortlyAfter(cps, p, u"把") || (IsHan(prev) && !IsHan(next2))))
         return u"huán";
       break;
     case U'难':
@@ -812,7 +803,7 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
       // 火着了, 火已经着了, 火没着: caught fire.
       if ((next == U'了' || (!IsHan(next) && next < 0x20000)) &&
           (prev == U'火' ||
-           (In(u"没经已又都就快", prev) && ShortlyAfter(cps, p, U'火'))))
+           (In(u"没经已又都就快", prev) && ShortlyAfter(cps, p, u"火"))))
         return u"zháo";
       // 数着手指, 拿着手机, 空着手来, 拍着手: going on, not 着手 (set
       // about).
@@ -906,24 +897,20 @@ std::u16string_view Rule(std::span<const char32_t> cps, std::size_t p) {
           u"骄傲自豪甜蜜耐烦清楚明确准确正确严格严肃郑重慎重默默悄悄偷偷"
           u"静静轻轻紧紧深深狠狠渐渐暗暗特别相对相反具体大胆盲目本能机械"
           u"片面孤立客观主观不觉意思";
+      const char32_t prev3 = p > 2 ? cps[p - 3] : 0;
+      const char32_t prev4 = p > 3 ? cps[p - 4] : 0;
       // 弯弯曲曲地盘在, 止不住地: the particle, across 地盘 and like.
-      {
-        const char32_t back3 = p > 2 ? cps[p - 3] : 0;
-        const char32_t back4 = p > 3 ? cps[p - 4] : 0;
-        if ((IsHan(prev) && prev == prev2 && back3 == back4 && IsHan(back3) &&
-             prev != back3) ||
-            (prev == U'住' && prev2 == U'不'))
-          return u"de";
-      }
+      if ((IsHan(prev) && prev == prev2 && prev3 == prev4 && IsHan(prev3) &&
+           prev != prev3) ||
+          (prev == U'住' && prev2 == U'不'))
+        return u"de";
       // Not where 地 starts a word of its own (成功地区, 有效地址).
       if (In(u"区址理质方带点图球面位铁震形势毯主产段盘域界标貌名层基壳板道"
              u"价皮狱下",
              next))
         break;
-      // 一步一步地, 一次又一次地: a step repeated.
-      const char32_t prev3 = p > 2 ? cps[p - 3] : 0;
-      const char32_t prev4 = p > 3 ? cps[p - 4] : 0;
-      // 一针一线地, 一盏接一盏地 too.
+      // 一步一步地, 一次又一次地: a step repeated; 一针一线地, 一盏接一盏地
+      // too.
       if (prev != 0 &&
           ((prev == prev3 && prev2 == prev4 && prev != prev2) ||
            (prev2 == U'一' && prev4 == U'一') ||
