@@ -1095,6 +1095,10 @@ constexpr LightTable kLightTable = [] {
   }
 }();
 
+// Nouns said twice over, the second half light (爸爸, 奶奶, 太太).
+constexpr std::u16string_view kKinship =
+    u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆公嫂太宝娘";
+
 bool MayBeLightByRule(char32_t c) {
   return kLightTable.slot[(c * kLightTable.mul) >> 26] == c;
 }
@@ -1216,7 +1220,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
   // 蹦蹦跳跳: the second pair of AABB keeps its tone; not 好好想想, an
   // adverb before the doubled verb.
   if (p >= 3 && cps[p - 2] == cps[p - 3] && cps[p - 2] != c &&
-      !In(u"好慢快多常轻静悄偷默细", cps[p - 2]))
+      !In(u"好慢快多常轻静悄偷默细", cps[p - 2]) && !In(kKinship, c))
     return false;
   // Both halves on their own: not 大学|学习.
   const Segmenter::Word w = words.At(p);
@@ -1229,7 +1233,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
       (w.begin == p && words.At(p - 1).begin + 1 < p))
     return false;
   // 爸爸, 奶奶, 太太
-  if (In(u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆公嫂太宝娘", c)) return true;
+  if (In(kKinship, c)) return true;
   // 看看, 想想; not 说说笑笑, nor 等等 after a list ("etc.").
   if (!In(u"看想试说走等问听谈聊找尝歇玩坐洗动写读练学查算比猜摸揉敲翻闻浇晾刷"
           u"转逛帮劝抱笑跳跑吹擦拍瞧数讲瞅捏锤晒泡缝补修改散躺扫晃抖推按"
@@ -1237,9 +1241,7 @@ bool LightByRule(Segmenter& words, std::size_t p) {
           c))
     return false;
   // Not 说说笑笑; but 看看爷爷.
-  if (IsHan(next) && next == next2 &&
-      !In(u"爸妈哥姐弟妹爷奶姥叔伯舅婶姑婆公嫂太宝娘", next))
-    return false;
+  if (IsHan(next) && next == next2 && !In(kKinship, next)) return false;
   if (c == U'等' && IsHan(prev2) && !In(u"你我他她您请再先稍要们就", prev2))
     return false;
   // 千教万教教人求真: the verb again after a saying, not doubled.

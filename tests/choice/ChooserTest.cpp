@@ -638,8 +638,9 @@ TEST(ChooserTest, ContextDecidesEverydayPolyphones) {
       {U"水温不宜过高，我去过大连。",
        "shuǐ wēn bù yí guò gāo wǒ qù guo dà lián"},
       // AABB keeps the second pair full for verbs, not for kinship nouns.
-      {U"小白兔蹦蹦跳跳，说说笑笑，爸爸妈妈。",
-       "xiǎo bái tù bèng bèng tiào tiào shuō shuō xiào xiào bà ba mā ma"},
+      {U"小白兔蹦蹦跳跳，说说笑笑，爸爸妈妈，叔叔伯伯，公公婆婆。",
+       "xiǎo bái tù bèng bèng tiào tiào shuō shuō xiào xiào bà ba mā ma shū "
+       "shu bó bo gōng gong pó po"},
       // 调 tiáo adjusted in a rate or price, diào posted.
       {U"汇率中间价今天上调了一百多个基点，他上调到省里。",
        "huì lǜ zhōng jiān jià jīn tiān shàng tiáo le yì bǎi duō gè jī diǎn tā "
